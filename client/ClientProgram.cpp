@@ -1,0 +1,43 @@
+#include "ClientProgram.h"
+
+#include "TAboutBox.h"
+#include "TCCom1.h"
+#include "TChatModForm1.h"
+#include "TConfigForm.h"
+#include "TMainForm.h"
+
+#include <QApplication>
+
+ClientProgram::ClientProgram() : m_app(QStringLiteral("Dplay Client"))
+{
+    m_mainForm = std::make_unique<TMainForm>(m_app, messaging::ProgramVariant::Client);
+    MainForm = m_mainForm.get();
+    m_cCom1 = std::make_unique<TCCom1>(*this);
+    CCom1 = m_cCom1.get();
+    m_configForm = std::make_unique<TConfigForm>(m_app, *CCom1, MainForm);
+    ConfigForm = m_configForm.get();
+    m_chatModForm1 = std::make_unique<TChatModForm1>(m_app, *CCom1, MainForm);
+    ChatModForm1 = m_chatModForm1.get();
+    m_aboutBox = std::make_unique<TAboutBox>(m_app, MainForm);
+    AboutBox = m_aboutBox.get();
+}
+
+ClientProgram::~ClientProgram()
+{
+    m_aboutBox.reset();
+    m_chatModForm1.reset();
+    m_configForm.reset();
+    m_mainForm.reset();
+    m_cCom1.reset();
+}
+
+void ClientProgram::show()
+{
+    MainForm->show();
+}
+
+int ClientProgram::run()
+{
+    show();
+    return QApplication::exec();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QObject>
+
+/// Placeholder for the help window; the help viewer replaces it.
+class HelpViewer : public QObject
+{
+    Q_OBJECT
+};

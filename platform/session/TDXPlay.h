@@ -1,0 +1,151 @@
+#pragma once
+
+#include "DataSender.h"
+#include "FrameworkError.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace session {
+
+/// Identifies the game: hosts host under it, searches look for it.
+inline const QUuid GridplayApplicationGuid{"{198A9E00-C393-11D3-B748-00104BD10719}"};
+/// Provider GUIDs, by which the connection dialog picks its settings page.
+inline const QUuid TcpIpProviderGuid{"{36E95EE0-8577-11CF-960C-0080C7534E82}"};
+inline const QUuid ModemProviderGuid{"{44EAA760-CB68-11CF-9C4E-00A0C905425E}"};
+inline const QUuid LocalProviderGuid{"{5C1A3B72-9E0D-4F6A-8B21-6D7E4C0F9A13}"};
+
+/// The session component's errors; their messages reach the operator in the error box.
+class EDXPlayError : public framework::Error
+{
+public:
+    using framework::Error::Error;
+};
+
+/// One player of the open session. Valid during an event call and while the player is in the session.
+struct TDXPlayPlayer
+{
+    quint32 Id = 0;
+    QString Name;
+    bool IsRemote = false;
+};
+
+/// One installed provider: its display name and its 16-byte GUID.
+struct TDXPlayProvider
+{
+    QString Name;
+    QUuid Guid;
+};
+
+struct TTCPIPSetting
+{
+    bool Enabled = false;
+    QString HostName;  ///< where a search looks: a name or address; empty = the local network
+    quint16 Port = 0;  ///< host: the listening port; client: the local port of its connection; 0 = any
+};
+
+struct TModemSetting
+{
+    bool Enabled = false;
+    QString PhoneNumber;
+    QString SelectedModem;
+
+    /// The modems found on this machine (serial devices that answer the AT command set).
+    QStringList ListModems() const;
+};
+
+/// Times the engine works with. The defaults suit play; tests set them small.
+struct TDXPlayTiming
+{
+    int searchMs = 1000;        ///< how long a broadcast search collects answers
+    int directedSearchMs = 1000;///< how long a directed search waits for its host(s)
+    int heartbeatMs = 500;      ///< a silent connection sends a heartbeat this often
+    int peerTimeoutMs = 2500;   ///< a peer heard from for this long is gone
+    int handshakeMs = 3000;     ///< a connection must complete its handshake within this
+    int joinTimeoutMs = 5000;   ///< OpenSession gives up joining after this
+};
+
+class SessionEngine;
+
+/// The session component: providers, session search, hosting and joining, the player
+/// list, and messages between players. Its network engine runs on a thread of its own;
+/// its events run on the thread that created it (the program's main thread), between
+/// window messages and in arrival order.
+class TDXPlay : public QObject, public DataSender
+{
+    Q_OBJECT
+
+public:
+    explicit TDXPlay(QObject *parent = nullptr);
+    ~TDXPlay() override;  ///< closes an open session
+
+    // Settings.
+    bool Async = false;
+    QUuid GUID = GridplayApplicationGuid;
+    int MaxPlayers = 4;
+    TTCPIPSetting TCPIPSetting;
+    TModemSetting ModemSetting;
+
+    // Events. Each runs on the main thread; an exception leaving one goes to the
+    // exception handler (the framework's error box) and delivery goes on.
+    std::function<void(TDXPlay &sender)> OnOpen;
+    std::function<void(TDXPlay &sender)> OnClose;
+    std::function<void(TDXPlay &sender)> OnSessionLost;
+    std::function<void(TDXPlay &sender)> OnSendComplete;
+    std::function<void(TDXPlay &sender, const TDXPlayPlayer &player)> OnAddPlayer;
+    std::function<void(TDXPlay &sender, const TDXPlayPlayer &player)> OnDeletePlayer;
+    std::function<void(TDXPlay &sender, const TDXPlayPlayer &from, const char *data, int size)> OnMessage;
+
+    /// Where exceptions leaving the event handlers go.
+    void setExceptionHandler(std::function<void(std::exception_ptr)> handler);
+
+    void setTiming(const TDXPlayTiming &timing);
+    const TDXPlayTiming &timing() const;
+
+    /// The providers: TCP/IP, Modem, Local. The same list for the component's lifetime.
+    const QList<TDXPlayProvider> &ListProviders();
+
+    /// Closes the session, then selects the provider by name (first match, letter case
+    /// ignored) with its address from the settings; an empty name leaves none selected.
+    void SelectProvider(const QString &name);
+    /// The selected provider's name, empty when none is selected.
+    QString SelectedProvider() const;
+
+    /// Searches synchronously for sessions of GUID that accept new players.
+    /// Throws "TDXPlay component is not connected now." without a provider.
+    void FindSessions();
+    /// The session names found by the last search.
+    QStringList FoundSessions() const;
+
+    /// Hosts (newSession) or joins a found session by name, creating the local player.
+    /// OnOpen and the local player's OnAddPlayer run before it returns.
+    void OpenSession(bool newSession, const QString &sessionName, const QString &playerName);
+    /// Leaves the open session: the player list is emptied without OnDeletePlayer;
+    /// OnClose fires if a session was open; the provider is released. Harmless when closed.
+    void CloseSession();
+    bool Opened() const;
+    bool IsHost() const;
+    quint32 LocalPlayerId() const;
+
+    /// Sends to one player or, with toId 0, to every player but this one. Nothing when closed.
+    /// A size below 4 throws "The message form is illegal". A send to the own player is
+    /// handed to the own OnMessage before this returns.
+    void SendData(quint32 toId, const void *data, int size) override;
+
+    /// The player list: index 0 is the local player, then the others in order of arrival.
+    int PlayerCount() const;
+    const TDXPlayPlayer &PlayerAt(int index) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace session

@@ -1,0 +1,45 @@
+#include "ServerProgram.h"
+
+#include "TAboutBox.h"
+#include "TChatModForm1.h"
+#include "TConfigForm.h"
+#include "TMainForm.h"
+#include "TSCom1.h"
+
+#include <QApplication>
+
+ServerProgram::ServerProgram() : m_app(QStringLiteral("Dplay Server"))
+{
+    m_mainForm = std::make_unique<TMainForm>(m_app, messaging::ProgramVariant::Server);
+    MainForm = m_mainForm.get();
+    m_sCom1 = std::make_unique<TSCom1>(*this);
+    SCom1 = m_sCom1.get();
+    m_aboutBox = std::make_unique<TAboutBox>(m_app, MainForm);
+    AboutBox = m_aboutBox.get();
+    m_configForm = std::make_unique<TConfigForm>(m_app, *SCom1, MainForm);
+    ConfigForm = m_configForm.get();
+    m_chatModForm1 = std::make_unique<TChatModForm1>(m_app, *SCom1, MainForm);
+    ChatModForm1 = m_chatModForm1.get();
+}
+
+ServerProgram::~ServerProgram()
+{
+    // Dialogs first (they are children of the main window), then the main window,
+    // then the session module, whose component closes a session still open.
+    m_chatModForm1.reset();
+    m_configForm.reset();
+    m_aboutBox.reset();
+    m_mainForm.reset();
+    m_sCom1.reset();
+}
+
+void ServerProgram::show()
+{
+    MainForm->show();
+}
+
+int ServerProgram::run()
+{
+    show();
+    return QApplication::exec();
+}
