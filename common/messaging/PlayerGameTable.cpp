@@ -52,7 +52,8 @@ int PlayerGameTable::AllocateSlot(quint32 playerId)
 int PlayerGameTable::FindSlot(quint32 playerId) const
 {
     for (int slot = 0; slot < SlotCount; ++slot) {
-        if (m_entries[size_t(slot)].PlayerID == qint32(playerId))
+        const qint32 owner = m_entries[size_t(slot)].PlayerID;
+        if (owner != -1 && owner == qint32(playerId))
             return slot;
     }
     return -1;
@@ -61,7 +62,7 @@ int PlayerGameTable::FindSlot(quint32 playerId) const
 void PlayerGameTable::ReleaseSlot(quint32 playerId)
 {
     for (TPLAYERGAME_DATA &entry : m_entries) {
-        if (entry.PlayerID == qint32(playerId))
+        if (entry.PlayerID != -1 && entry.PlayerID == qint32(playerId))
             clearEntry(entry);
     }
 }

@@ -37,7 +37,7 @@ public:
     void ClearPlayerTable();
     /// Gives the lowest free slot to the player and returns it; -1 (and no change) when full.
     int AllocateSlot(quint32 playerId);
-    /// The lowest slot that the player holds, or -1.
+    /// The lowest slot that the player holds, or -1. A free slot never matches.
     int FindSlot(quint32 playerId) const;
     /// Empties every slot that the player holds.
     void ReleaseSlot(quint32 playerId);
