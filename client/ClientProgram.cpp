@@ -1,5 +1,6 @@
 #include "ClientProgram.h"
 
+#include "ClientBoard.h"
 #include "TAboutBox.h"
 #include "TCCom1.h"
 #include "TChatModForm1.h"
@@ -20,10 +21,18 @@ ClientProgram::ClientProgram() : m_app(QStringLiteral("Dplay Client"))
     ChatModForm1 = m_chatModForm1.get();
     m_aboutBox = std::make_unique<TAboutBox>(m_app, MainForm);
     AboutBox = m_aboutBox.get();
+
+    m_board = std::make_unique<ClientBoard>(*MainForm, *CCom1);
+    Board = m_board.get();
+    MainForm->Button4Click = [this] { Board->Button4Click(); };
+    MainForm->Button5Click = [this] { Board->Button5Click(); };
+    MainForm->Button6Click = [this] { Board->Button6Click(); };
+    MainForm->Button7Click = [this] { Board->Button7Click(); };
 }
 
 ClientProgram::~ClientProgram()
 {
+    m_board.reset();
     m_aboutBox.reset();
     m_chatModForm1.reset();
     m_configForm.reset();
