@@ -1,5 +1,6 @@
 #include "ServerProgram.h"
 
+#include "BoardReferee.h"
 #include "TAboutBox.h"
 #include "TChatModForm1.h"
 #include "TConfigForm.h"
@@ -12,8 +13,12 @@ ServerProgram::ServerProgram() : m_app(QStringLiteral("Dplay Server"))
 {
     m_mainForm = std::make_unique<TMainForm>(m_app, messaging::ProgramVariant::Server);
     MainForm = m_mainForm.get();
+    // The placement draw is seeded once, from the time of day the main window was created.
+    const quint32 seed = BoardReferee::timeOfDaySeed();
     m_sCom1 = std::make_unique<TSCom1>(*this);
     SCom1 = m_sCom1.get();
+    m_referee = std::make_unique<BoardReferee>(*MainForm, SCom1->PlayerGameData, SCom1->DXPlay1, seed);
+    Referee = m_referee.get();
     m_aboutBox = std::make_unique<TAboutBox>(m_app, MainForm);
     AboutBox = m_aboutBox.get();
     m_configForm = std::make_unique<TConfigForm>(m_app, *SCom1, MainForm);
@@ -29,8 +34,9 @@ ServerProgram::~ServerProgram()
     m_chatModForm1.reset();
     m_configForm.reset();
     m_aboutBox.reset();
-    m_mainForm.reset();
     m_sCom1.reset();
+    m_referee.reset();
+    m_mainForm.reset();
 }
 
 void ServerProgram::show()

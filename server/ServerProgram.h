@@ -9,6 +9,7 @@ class TSCom1;
 class TAboutBox;
 class TConfigForm;
 class TChatModForm1;
+class BoardReferee;
 
 /// The server program, Gridhost: its application object and its windows, which live for
 /// the whole run and are reachable by their names.
@@ -35,6 +36,8 @@ public:
     TAboutBox *AboutBox = nullptr;
     TConfigForm *ConfigForm = nullptr;
     TChatModForm1 *ChatModForm1 = nullptr;
+    /// The board referee of the main window: ClearBoard, PlacePlayer, MovePlayer, GamePlayers.
+    BoardReferee *Referee = nullptr;
 
 private:
     framework::Application m_app;
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<TAboutBox> m_aboutBox;
     std::unique_ptr<TConfigForm> m_configForm;
     std::unique_ptr<TChatModForm1> m_chatModForm1;
+    std::unique_ptr<BoardReferee> m_referee;
 };
