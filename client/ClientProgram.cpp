@@ -1,6 +1,7 @@
 #include "ClientProgram.h"
 
 #include "ClientBoard.h"
+#include "SessionStartup.h"
 #include "TAboutBox.h"
 #include "TCCom1.h"
 #include "TChatModForm1.h"
@@ -28,6 +29,13 @@ ClientProgram::ClientProgram() : m_app(QStringLiteral("Dplay Client"))
     MainForm->Button5Click = [this] { Board->Button5Click(); };
     MainForm->Button6Click = [this] { Board->Button6Click(); };
     MainForm->Button7Click = [this] { Board->Button7Click(); };
+
+    // The main window's start, close and chat buttons.
+    Startup = new SessionStartup(m_app, *CCom1, *MainForm);
+    Startup->setClearBoard([this] { Board->ClearBoard(); });
+    MainForm->Button1Click = [this] { Startup->Button1Click(); };
+    MainForm->Button2Click = [this] { Startup->Button2Click(); };
+    MainForm->Button3Click = [this] { ChatModForm1->exec(); };
 }
 
 ClientProgram::~ClientProgram()

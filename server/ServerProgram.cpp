@@ -1,6 +1,7 @@
 #include "ServerProgram.h"
 
 #include "BoardReferee.h"
+#include "SessionStartup.h"
 #include "TAboutBox.h"
 #include "TChatModForm1.h"
 #include "TConfigForm.h"
@@ -25,6 +26,13 @@ ServerProgram::ServerProgram() : m_app(QStringLiteral("Dplay Server"))
     ConfigForm = m_configForm.get();
     m_chatModForm1 = std::make_unique<TChatModForm1>(m_app, *SCom1, MainForm);
     ChatModForm1 = m_chatModForm1.get();
+
+    // The main window's start, close and chat buttons.
+    Startup = new SessionStartup(m_app, *SCom1, *MainForm);
+    MainForm->Button1Click = [this] { Startup->Button1Click(); };
+    MainForm->Button2Click = [this] { Startup->Button2Click(); };
+    MainForm->Button3Click = [this] { ChatModForm1->exec(); };
+    Startup->setClearBoard([this] { Referee->ClearBoard(); });
 }
 
 ServerProgram::~ServerProgram()

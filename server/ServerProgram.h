@@ -9,6 +9,7 @@ class TSCom1;
 class TAboutBox;
 class TConfigForm;
 class TChatModForm1;
+class SessionStartup;
 class BoardReferee;
 
 /// The server program, Gridhost: its application object and its windows, which live for
@@ -36,6 +37,8 @@ public:
     TAboutBox *AboutBox = nullptr;
     TConfigForm *ConfigForm = nullptr;
     TChatModForm1 *ChatModForm1 = nullptr;
+    /// The start and close buttons; owned by the main window. Plug the board in with setClearBoard().
+    SessionStartup *Startup = nullptr;
     /// The board referee of the main window: ClearBoard, PlacePlayer, MovePlayer, GamePlayers.
     BoardReferee *Referee = nullptr;
 
