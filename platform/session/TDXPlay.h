@@ -72,6 +72,16 @@ struct TDXPlayTiming
     int joinTimeoutMs = 5000;   ///< OpenSession gives up joining after this
 };
 
+/// Where sessions are found and reached, beyond the provider settings. The defaults suit
+/// play; tests keep to places of their own.
+struct TDXPlayNetwork
+{
+    quint16 discoveryPort = 4747;  ///< first UDP port of the discovery range
+    int discoveryPortCount = 16;   ///< ports in the discovery range
+    bool broadcast = true;         ///< a search with an empty host name also broadcasts on every interface
+    QString localFolder;           ///< the Local provider's socket folder; empty = the user's own default
+};
+
 class SessionEngine;
 
 /// The session component: providers, session search, hosting and joining, the player
@@ -109,23 +119,38 @@ public:
     void setTiming(const TDXPlayTiming &timing);
     const TDXPlayTiming &timing() const;
 
+    /// Discovery ports, broadcasting and the Local folder; read by each search and open.
+    void setNetwork(const TDXPlayNetwork &network);
+    const TDXPlayNetwork &network() const;
+
+    /// Test hook: a hosting component draws its player IDs from generator (called on the
+    /// engine thread) instead of the system's random numbers; 0, 0xFFFFFFFF and IDs in use
+    /// are drawn again. Takes effect at the next OpenSession; nullptr restores the default.
+    void setPlayerIdGenerator(std::function<quint32()> generator);
+
     /// The providers: TCP/IP, Modem, Local. The same list for the component's lifetime.
     const QList<TDXPlayProvider> &ListProviders();
 
     /// Closes the session, then selects the provider by name (first match, letter case
     /// ignored) with its address from the settings; an empty name leaves none selected.
+    /// TCP/IP takes, while TCPIPSetting.Enabled is true, HostName (if not empty) and Port
+    /// (if not 0), read at this moment. An unknown name, or a Local folder that is not the
+    /// user's own, throws and leaves none selected.
     void SelectProvider(const QString &name);
     /// The selected provider's name, empty when none is selected.
     QString SelectedProvider() const;
 
-    /// Searches synchronously for sessions of GUID that accept new players.
-    /// Throws "TDXPlay component is not connected now." without a provider.
+    /// Searches synchronously for sessions of GUID that accept new players (full sessions
+    /// are left out). Throws "TDXPlay component is not connected now." without a provider.
+    /// A directed search ends as soon as every discovery port has answered or refused.
     void FindSessions();
     /// The session names found by the last search.
     QStringList FoundSessions() const;
 
-    /// Hosts (newSession) or joins a found session by name, creating the local player.
-    /// OnOpen and the local player's OnAddPlayer run before it returns.
+    /// Hosts (newSession) or joins a found session by name (the first found whose name
+    /// matches, letter case ignored), creating the local player. Checks first: a provider,
+    /// a session name, a player name. OnOpen and the local player's OnAddPlayer run before
+    /// it returns; a failure leaves no session open.
     void OpenSession(bool newSession, const QString &sessionName, const QString &playerName);
     /// Leaves the open session: the player list is emptied without OnDeletePlayer;
     /// OnClose fires if a session was open; the provider is released. Harmless when closed.
@@ -133,14 +158,24 @@ public:
     bool Opened() const;
     bool IsHost() const;
     quint32 LocalPlayerId() const;
+    /// The port the open session uses on this machine: a host's listening port, a joined
+    /// player's local port (TCP/IP only; 0 otherwise and while closed).
+    quint16 SessionPort() const;
+    /// A TCP/IP host's UDP discovery port (0 otherwise and while closed).
+    quint16 DiscoveryPort() const;
 
     /// Sends to one player or, with toId 0, to every player but this one. Nothing when closed.
-    /// A size below 4 throws "The message form is illegal". A send to the own player is
-    /// handed to the own OnMessage before this returns.
+    /// A size below 4 throws "The message form is illegal" (open or not); above 65536 bytes
+    /// it throws too. A send to the own player is handed to the own OnMessage before this
+    /// returns; an unknown toId is dropped silently.
     void SendData(quint32 toId, const void *data, int size) override;
 
-    /// The player list: index 0 is the local player, then the others in order of arrival.
+    /// The player list: index 0 is the local player, then the others present at the open in
+    /// the host's order, then later joiners in order of arrival; a leaver is removed and those
+    /// behind move up. Kept in step with the delivered events; empty while closed and after
+    /// the session was lost (OnSessionLost: the host is gone; no OnDeletePlayer then).
     int PlayerCount() const;
+    /// Throws EDXPlayError for an index outside 0 .. PlayerCount() - 1.
     const TDXPlayPlayer &PlayerAt(int index) const;
 
 private:
