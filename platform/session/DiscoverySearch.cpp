@@ -62,7 +62,6 @@ void DiscoverySearch::start()
                 t->done = true;
                 checkDone();
             });
-            connect(&t->socket, &QUdpSocket::connected, this, [t, query] { t->socket.write(query); });
             m_targets.push_back(std::move(target));
         }
     }
@@ -107,22 +106,25 @@ void DiscoverySearch::start()
 
     m_deadline.start(m_plan.broadcast ? std::max(m_plan.broadcastMs, m_plan.directedMs) : m_plan.directedMs);
     for (auto &t : m_targets) {
+        // UDP "connects" at once: it only fixes the peer, so that errors come back here.
         t->socket.connectToHost(t->address, t->port);
-        if (t->socket.state() == QAbstractSocket::ConnectedState && !t->done)
-            t->socket.write(query);
+        if (t->socket.state() != QAbstractSocket::ConnectedState || t->socket.write(query) != query.size())
+            t->done = true;
     }
     checkDone();
 }
 
 void DiscoverySearch::readTarget(Target &target)
 {
+    // A connected UDP socket also wakes up when the system reports "port unreachable" for
+    // it; Qt then has no datagram to give. Either way this port is settled.
     while (target.socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = target.socket.receiveDatagram(MaxDatagram);
         if (!datagram.isValid())
             break;
         take(datagram.data(), target.address, target.port);
-        target.done = true;
     }
+    target.done = true;
     checkDone();
 }
 
