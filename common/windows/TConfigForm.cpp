@@ -92,6 +92,7 @@ TConfigForm::TConfigForm(framework::Application &app, messaging::SessionModule &
     TCPIPHostName = place(new QLineEdit(tcpIpPage), "TCPIPHostName", 84, 9, 274, 21);
     TCPIPPort = place(new QSpinBox(tcpIpPage), "TCPIPPort", 84, 40, 87, 22);
     TCPIPPort->setRange(0, 65535);
+    TCPIPPort->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);  // an emptied field reads 0
     TCPIPConnectButton = connectButton(tcpIpPage, "TCPIPConnectButton");
     settingLabel(tcpIpPage, QStringLiteral("Host name"), "Label1", 9)->setBuddy(TCPIPHostName);
     settingLabel(tcpIpPage, QStringLiteral("Fixed Port"), "Label2", 40)->setBuddy(TCPIPPort);
