@@ -14,14 +14,20 @@ ClientProgram::ClientProgram() : m_app(QStringLiteral("Dplay Client"))
 {
     m_mainForm = std::make_unique<TMainForm>(m_app, messaging::ProgramVariant::Client);
     MainForm = m_mainForm.get();
+    CreationOrder << QStringLiteral("MainForm");
     m_cCom1 = std::make_unique<TCCom1>(*this);
     CCom1 = m_cCom1.get();
+    CreationOrder << QStringLiteral("CCom1");
     m_configForm = std::make_unique<TConfigForm>(m_app, *CCom1, MainForm);
     ConfigForm = m_configForm.get();
+    CreationOrder << QStringLiteral("ConfigForm");
     m_chatModForm1 = std::make_unique<TChatModForm1>(m_app, *CCom1, MainForm);
     ChatModForm1 = m_chatModForm1.get();
+    CreationOrder << QStringLiteral("ChatModForm1");
     m_aboutBox = std::make_unique<TAboutBox>(m_app, MainForm);
     AboutBox = m_aboutBox.get();
+    CreationOrder << QStringLiteral("AboutBox");
+    MainForm->setAboutBox(AboutBox);
 
     m_board = std::make_unique<ClientBoard>(*MainForm, *CCom1);
     Board = m_board.get();

@@ -14,18 +14,24 @@ ServerProgram::ServerProgram() : m_app(QStringLiteral("Dplay Server"))
 {
     m_mainForm = std::make_unique<TMainForm>(m_app, messaging::ProgramVariant::Server);
     MainForm = m_mainForm.get();
+    CreationOrder << QStringLiteral("MainForm");
     // The placement draw is seeded once, from the time of day the main window was created.
     const quint32 seed = BoardReferee::timeOfDaySeed();
     m_sCom1 = std::make_unique<TSCom1>(*this);
     SCom1 = m_sCom1.get();
+    CreationOrder << QStringLiteral("SCom1");
     m_referee = std::make_unique<BoardReferee>(*MainForm, SCom1->PlayerGameData, SCom1->DXPlay1, seed);
     Referee = m_referee.get();
     m_aboutBox = std::make_unique<TAboutBox>(m_app, MainForm);
     AboutBox = m_aboutBox.get();
+    CreationOrder << QStringLiteral("AboutBox");
+    MainForm->setAboutBox(AboutBox);
     m_configForm = std::make_unique<TConfigForm>(m_app, *SCom1, MainForm);
     ConfigForm = m_configForm.get();
+    CreationOrder << QStringLiteral("ConfigForm");
     m_chatModForm1 = std::make_unique<TChatModForm1>(m_app, *SCom1, MainForm);
     ChatModForm1 = m_chatModForm1.get();
+    CreationOrder << QStringLiteral("ChatModForm1");
 
     // The main window's start, close and chat buttons.
     Startup = new SessionStartup(m_app, *SCom1, *MainForm);

@@ -2,6 +2,8 @@
 
 #include "Application.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class TMainForm;
@@ -37,6 +39,8 @@ public:
     TAboutBox *AboutBox = nullptr;
     TConfigForm *ConfigForm = nullptr;
     TChatModForm1 *ChatModForm1 = nullptr;
+    /// The windows' names in the order they were created.
+    QStringList CreationOrder;
     /// The start and close buttons; owned by the main window. Plug the board in with setClearBoard().
     SessionStartup *Startup = nullptr;
     /// The board referee of the main window: ClearBoard, PlacePlayer, MovePlayer, GamePlayers.
