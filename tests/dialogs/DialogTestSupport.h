@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ErrorPresenter.h"
+#include "GameMessage.h"
+#include "TDXPlay.h"
 
 #include <QApplication>
 #include <QList>
@@ -12,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 /// Stands in for the modal error box: records what it would have shown.
 class ErrorRecorder : public framework::ErrorPresenter
@@ -66,3 +69,84 @@ inline QStringList tabChain(QWidget *first, int count)
     }
     return names;
 }
+
+/// Times small enough for tests, large enough for a loaded machine.
+inline session::TDXPlayTiming testTiming()
+{
+    session::TDXPlayTiming timing;
+    timing.searchMs = 300;
+    timing.directedSearchMs = 1500;
+    timing.heartbeatMs = 50;
+    timing.peerTimeoutMs = 3000;
+    timing.handshakeMs = 1000;
+    timing.joinTimeoutMs = 3000;
+    return timing;
+}
+
+/// Keeps a component's discovery to a small range of loopback ports of the test's own.
+inline void useTestNetwork(session::TDXPlay &component, quint16 discoveryPort)
+{
+    session::TDXPlayNetwork network;
+    network.discoveryPort = discoveryPort;
+    network.discoveryPortCount = 4;
+    network.broadcast = false;
+    component.setNetwork(network);
+    component.setTiming(testTiming());
+}
+
+/// Points a component's TCP/IP provider at this machine, on any free port.
+inline void useLoopback(session::TDXPlay &component)
+{
+    component.TCPIPSetting.Enabled = true;
+    component.TCPIPSetting.HostName = QStringLiteral("127.0.0.1");
+    component.TCPIPSetting.Port = 0;
+}
+
+/// A game message as it arrived, with its sender.
+struct ReceivedMessage
+{
+    quint32 from = 0;
+    qint32 code = 0;
+    QString text;
+
+    friend bool operator==(const ReceivedMessage &, const ReceivedMessage &) = default;
+};
+
+inline char *toString(const ReceivedMessage &message)
+{
+    return QTest::toString(QStringLiteral("from %1 code %2 '%3'").arg(message.from).arg(message.code).arg(message.text));
+}
+
+/// A bare session component: another player of the session, keeping the game messages it receives.
+class Peer
+{
+public:
+    Peer(QString name, quint16 discoveryPort) : name(std::move(name))
+    {
+        useTestNetwork(dx, discoveryPort);
+        useLoopback(dx);
+        dx.OnMessage = [this](session::TDXPlay &, const session::TDXPlayPlayer &from, const char *data, int size) {
+            if (const std::optional<messaging::TGameMessage> message = messaging::decodeGameMessage(data, size))
+                received.append({from.Id, message->Code, message->Text});
+        };
+    }
+
+    void host(const QString &sessionName)
+    {
+        dx.SelectProvider(QStringLiteral("TCP/IP"));
+        dx.OpenSession(true, sessionName, name);
+    }
+
+    void join(const QString &sessionName)
+    {
+        dx.SelectProvider(QStringLiteral("TCP/IP"));
+        dx.FindSessions();
+        dx.OpenSession(false, sessionName, name);
+    }
+
+    quint32 id() const { return dx.LocalPlayerId(); }
+
+    QString name;
+    session::TDXPlay dx;
+    QList<ReceivedMessage> received;
+};

@@ -15,6 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
+
 using messaging::ProgramVariant;
 
 Q_DECLARE_METATYPE(ProgramVariant)
@@ -74,6 +77,53 @@ struct ChatFixture
     TChatModForm1 form;
 };
 
+constexpr quint16 ChatDiscovery = 25140;  // 25140..25143
+const QString SessionName = QStringLiteral("Chat room");
+
+/// Host side: the server's chat window in a session that Alice and then Bob have joined.
+/// Player IDs at and above 2^31, as they occur in play.
+struct ServerChatSession
+{
+    ServerChatSession()
+    {
+        session::TDXPlay &host = chat.module.DXPlay1;
+        useTestNetwork(host, ChatDiscovery);
+        useLoopback(host);
+        host.setPlayerIdGenerator([next = std::make_shared<std::atomic<int>>(0)] {
+            static constexpr quint32 ids[] = {0x80000001u, 0xFFFFFFF0u, 3000000000u, 0x80000000u};
+            return ids[next->fetch_add(1) % 4];
+        });
+    }
+
+    void start()
+    {
+        session::TDXPlay &host = chat.module.DXPlay1;
+        host.SelectProvider(QStringLiteral("TCP/IP"));
+        host.OpenSession(true, SessionName, QStringLiteral("Sysop"));
+        alice.join(SessionName);
+        QTRY_COMPARE(host.PlayerCount(), 2);
+        bob.join(SessionName);
+        QTRY_COMPARE(host.PlayerCount(), 3);
+    }
+
+    /// Sends a marker to everybody and waits until both players have it: whatever the
+    /// chat window sent before has then arrived.
+    void settle()
+    {
+        chat.module.SendGameMessage(messaging::ChatLine, QStringLiteral("marker"), 0);
+        const auto hasMarker = [](const Peer &peer) {
+            return !peer.received.isEmpty() && peer.received.last().text == QStringLiteral("marker");
+        };
+        QTRY_VERIFY(hasMarker(alice) && hasMarker(bob));
+        alice.received.removeLast();
+        bob.received.removeLast();
+    }
+
+    ChatFixture chat{ProgramVariant::Server};
+    Peer alice{QStringLiteral("Alice"), ChatDiscovery};
+    Peer bob{QStringLiteral("Bob"), ChatDiscovery};
+};
+
 const QString NoNumber = QStringLiteral("'' is not a valid integer value.");
 const QString HeaderNoNumber = QStringLiteral("'ID Number' is not a valid integer value.");
 
@@ -98,6 +148,14 @@ private slots:
     void checkBoxDisablesGrid();
     void reopeningResetsRecipientRow();
     void recordIsPlainTextAndKeptWhileClosed();
+
+    // In a session on loopback.
+    void serverGridWithTwoJoiners();
+    void sendFromServer_data();
+    void sendFromServer();
+    void headerRow_data();
+    void headerRow();
+    void clientGridAndSend();
 };
 
 void TestChatWindow::beforeFirstOpening()
@@ -291,6 +349,158 @@ void TestChatWindow::recordIsPlainTextAndKeptWhileClosed()
     QCOMPARE(chat.recordLines(), QStringList{line});
     chat.form.AddRecordLine(QStringLiteral("Bob>>second"));
     QCOMPARE(chat.recordLines(), (QStringList{line, QStringLiteral("Bob>>second")}));
+}
+
+void TestChatWindow::serverGridWithTwoJoiners()
+{
+    ServerChatSession session;
+    session.start();
+    ChatFixture &chat = session.chat;
+    QVERIFY(chat.open());
+    QCOMPARE(chat.form.StringGrid1->rowCount(), 4);
+    const QList<QStringList> rows{{"ID Number", "Player Name"},
+                                  {QString::number(0xFFFFFFF0u), "Alice"},
+                                  {"3000000000", "Bob"},
+                                  {"", ""}};
+    for (int row = 0; row < rows.size(); ++row)
+        QCOMPARE((QStringList{chat.cell(row, 0), chat.cell(row, 1)}), rows[row]);
+    QCOMPARE(session.alice.id(), 0xFFFFFFF0u);
+    QCOMPARE(session.bob.id(), 3000000000u);
+}
+
+void TestChatWindow::sendFromServer_data()
+{
+    QTest::addColumn<int>("clickedRow");  // -1: none
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("toAll");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QStringList>("toAlice");
+    QTest::addColumn<QStringList>("toBob");
+    QTest::addColumn<QString>("error");  // empty: the send goes through
+
+    const QStringList none;
+    QTest::newRow("right after opening: the first joiner")
+        << -1 << false << false << "hello" << false << QStringList{"hello"} << none << QString();
+    QTest::newRow("second joiner's row clicked")
+        << 2 << false << false << "hi Bob" << false << none << QStringList{"hi Bob"} << QString();
+    QTest::newRow("reopening: row 1 again")
+        << 2 << true << false << "again" << false << QStringList{"again"} << none << QString();
+    QTest::newRow("blanks only: an empty line")
+        << -1 << false << false << "   " << false << QStringList{""} << none << QString();
+    QTest::newRow("to all: trimmed")
+        << -1 << false << true << "  word  " << false << QStringList{"word"} << QStringList{"word"} << QString();
+    QTest::newRow("Enter in the edit")
+        << 1 << false << false << "by Enter" << true << QStringList{"by Enter"} << none << QString();
+    QTest::newRow("row after the last player") << 3 << false << false << "lost" << false << none << none << NoNumber;
+    QTest::newRow("row after the last player, to all") << 3 << false << true << "lost" << false << none << none << NoNumber;
+}
+
+void TestChatWindow::sendFromServer()
+{
+    QFETCH(int, clickedRow);
+    QFETCH(bool, reopen);
+    QFETCH(bool, toAll);
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(QStringList, toAlice);
+    QFETCH(QStringList, toBob);
+    QFETCH(QString, error);
+
+    ServerChatSession session;
+    session.start();
+    ChatFixture &chat = session.chat;
+    QVERIFY(chat.open());
+    if (clickedRow >= 0)
+        chat.clickRow(clickedRow);
+    if (reopen)
+        chat.reopen();
+    if (toAll)
+        chat.form.CheckBox1->click();
+    chat.form.Edit1->setFocus();
+    QTest::keyClicks(chat.form.Edit1, typed);
+    if (byEnter)
+        QTest::keyClick(chat.form.Edit1, Qt::Key_Return);
+    else
+        chat.clickSend();
+    session.settle();
+
+    const auto chatLines = [&](const QStringList &texts) {
+        QList<ReceivedMessage> messages;
+        for (const QString &text : texts)
+            messages.append({chat.module.DXPlay1.LocalPlayerId(), messaging::ChatLine, text});
+        return messages;
+    };
+    QCOMPARE(session.alice.received, chatLines(toAlice));
+    QCOMPARE(session.bob.received, chatLines(toBob));
+    if (error.isEmpty()) {
+        QVERIFY(chat.errors.shown.isEmpty());
+        QCOMPARE(chat.recordLines(), QStringList{QStringLiteral("You>>") + messaging::TrimText(typed)});
+        QVERIFY(chat.form.Edit1->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), chat.form.Edit1);
+    } else {
+        QCOMPARE(chat.errors.texts(), QStringList{error});
+        QVERIFY(chat.recordLines().isEmpty());
+        QCOMPARE(chat.form.Edit1->text(), typed);
+    }
+}
+
+void TestChatWindow::headerRow_data()
+{
+    QTest::addColumn<bool>("openedWithoutSession");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("toAlice");
+    // A fixed header cannot be picked: the recipient stays in row 1.
+    QTest::newRow("fixed header") << false << QStringList() << QStringList{"x"};
+    // Once cut to one row, the header is an ordinary row for the rest of the run.
+    QTest::newRow("after an opening without a session") << true << QStringList{HeaderNoNumber} << QStringList();
+}
+
+void TestChatWindow::headerRow()
+{
+    QFETCH(bool, openedWithoutSession);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, toAlice);
+    ServerChatSession session;
+    ChatFixture &chat = session.chat;
+    if (openedWithoutSession) {
+        QVERIFY(chat.open());
+        chat.form.reject();
+    }
+    session.start();
+    QVERIFY(chat.open());
+    QCOMPARE(chat.form.StringGrid1->rowCount(), 4);
+    chat.clickRow(0);
+    chat.form.Edit1->setText(QStringLiteral("x"));
+    chat.clickSend();
+    session.settle();
+    QCOMPARE(chat.errors.texts(), errors);
+    QCOMPARE(session.alice.received.size(), toAlice.size());
+}
+
+void TestChatWindow::clientGridAndSend()
+{
+    Peer sysop(QStringLiteral("Sysop"), ChatDiscovery);
+    sysop.host(SessionName);
+    ChatFixture chat(ProgramVariant::Client);
+    session::TDXPlay &client = chat.module.DXPlay1;
+    useTestNetwork(client, ChatDiscovery);
+    useLoopback(client);
+    client.SelectProvider(QStringLiteral("TCP/IP"));
+    client.FindSessions();
+    client.OpenSession(false, SessionName, QStringLiteral("Player"));
+    QVERIFY(chat.open());
+
+    QCOMPARE(chat.form.StringGrid1->rowCount(), 4);
+    QCOMPARE((QStringList{chat.cell(1, 0), chat.cell(1, 1)}), (QStringList{QString::number(sysop.id()), "Sysop"}));
+    for (int row : {2, 3})
+        QVERIFY(chat.cell(row, 0).isEmpty() && chat.cell(row, 1).isEmpty());
+
+    QTest::keyClicks(chat.form.Edit1, QStringLiteral("hello host"));
+    chat.clickSend();
+    QTRY_COMPARE(sysop.received,
+                 (QList<ReceivedMessage>{{client.LocalPlayerId(), messaging::ChatLine, QStringLiteral("hello host")}}));
+    QCOMPARE(chat.module.RecipientID, sysop.id());
 }
 
 QTEST_MAIN(TestChatWindow)
