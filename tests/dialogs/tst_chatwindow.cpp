@@ -24,6 +24,8 @@ Q_DECLARE_METATYPE(ProgramVariant)
 
 namespace {
 
+constexpr quint16 ChatDiscovery = 25140;  // 25140..25143
+
 QString titleOf(ProgramVariant variant)
 {
     return variant == ProgramVariant::Server ? QStringLiteral("Dplay Server") : QStringLiteral("Dplay Client");
@@ -35,6 +37,7 @@ struct ChatFixture
     explicit ChatFixture(ProgramVariant variant) : app(titleOf(variant)), module(app, variant), form(app, module)
     {
         app.setErrorPresenter(&errors);
+        useTestNetwork(module.DXPlay1, ChatDiscovery);
     }
 
     /// Opens the window as the "Chat" button does, but without blocking the test.
@@ -77,7 +80,6 @@ struct ChatFixture
     TChatModForm1 form;
 };
 
-constexpr quint16 ChatDiscovery = 25140;  // 25140..25143
 const QString SessionName = QStringLiteral("Chat room");
 
 /// Host side: the server's chat window in a session that Alice and then Bob have joined.
@@ -87,7 +89,6 @@ struct ServerChatSession
     ServerChatSession()
     {
         session::TDXPlay &host = chat.module.DXPlay1;
-        useTestNetwork(host, ChatDiscovery);
         useLoopback(host);
         host.setPlayerIdGenerator([next = std::make_shared<std::atomic<int>>(0)] {
             static constexpr quint32 ids[] = {0x80000001u, 0xFFFFFFF0u, 3000000000u, 0x80000000u};
@@ -484,7 +485,6 @@ void TestChatWindow::clientGridAndSend()
     sysop.host(SessionName);
     ChatFixture chat(ProgramVariant::Client);
     session::TDXPlay &client = chat.module.DXPlay1;
-    useTestNetwork(client, ChatDiscovery);
     useLoopback(client);
     client.SelectProvider(QStringLiteral("TCP/IP"));
     client.FindSessions();

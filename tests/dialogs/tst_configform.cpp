@@ -25,6 +25,8 @@ Q_DECLARE_METATYPE(ProgramVariant)
 
 namespace {
 
+constexpr quint16 ConfigDiscovery = 25240;  // 25240..25243
+
 QString titleOf(ProgramVariant variant)
 {
     return variant == ProgramVariant::Server ? QStringLiteral("Dplay Server") : QStringLiteral("Dplay Client");
@@ -37,6 +39,8 @@ struct ConfigFixture
     {
         app.setErrorPresenter(&errors);
         form.PlayComponent = &module.DXPlay1;
+        // Searches stay on this machine, also those with an empty host name.
+        useTestNetwork(module.DXPlay1, ConfigDiscovery);
     }
 
     bool open()
@@ -67,12 +71,44 @@ struct ConfigFixture
     TConfigForm form;
 };
 
+/// A dialog whose component searches this machine only, on the test's discovery ports.
+struct LoopbackConfig : ConfigFixture
+{
+    explicit LoopbackConfig(ProgramVariant variant) : ConfigFixture(variant)
+    {
+        module.DefaultHostName = QStringLiteral("127.0.0.1");
+        module.DefaultPort = 0;
+    }
+
+    /// Opens the dialog and presses the TCP/IP page's Connect.
+    void openAndSearch()
+    {
+        QVERIFY(open());
+        QTest::mouseClick(form.TCPIPConnectButton, Qt::LeftButton);
+        QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.texts().join(u'|')));
+    }
+
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int i = 0; i < form.SessionListBox->count(); ++i)
+            names.append(form.SessionListBox->item(i)->text());
+        return names;
+    }
+};
+
 /// Whether a control is in the locked look: disabled and painted in the button face.
 bool lockedLook(const QWidget *control)
 {
     return !control->isEnabled()
         && control->palette().color(QPalette::Disabled, QPalette::Base)
                == control->window()->palette().color(QPalette::Active, QPalette::Button);
+}
+
+/// Whether a control is usable and painted white.
+bool openLook(const QWidget *control)
+{
+    return control->isEnabled() && control->palette().color(QPalette::Active, QPalette::Base) == QColor(Qt::white);
 }
 
 QStringList comboItems(const QComboBox *combo)
@@ -100,6 +136,15 @@ private slots:
     void tcpIpConnectStoresAddress_data();
     void tcpIpConnectStoresAddress();
     void leftOnlyByCloseBox();
+
+    // With sessions on loopback.
+    void searchedState_data();
+    void searchedState();
+    void providerChangeClosesSession();
+    void joinByName_data();
+    void joinByName();
+    void hostNames_data();
+    void hostNames();
 };
 
 void TestConfigForm::lockedAfterShow_data()
@@ -278,6 +323,179 @@ void TestConfigForm::leftOnlyByCloseBox()
     config.form.close();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(config.form.Tag, 0);
+}
+
+void TestConfigForm::searchedState_data()
+{
+    QTest::addColumn<ProgramVariant>("variant");
+    QTest::addColumn<bool>("sessionExists");
+    QTest::addColumn<bool>("finalEnabled");
+    QTest::addColumn<bool>("listUsable");
+    // The server sees which sessions exist but cannot pick one; Host is usable either way.
+    QTest::newRow("server, nothing found") << ProgramVariant::Server << false << true << false;
+    QTest::newRow("server, one found") << ProgramVariant::Server << true << true << false;
+    // The client's Join and list are usable only when something was found.
+    QTest::newRow("client, nothing found") << ProgramVariant::Client << false << false << false;
+    QTest::newRow("client, one found") << ProgramVariant::Client << true << true << true;
+}
+
+void TestConfigForm::searchedState()
+{
+    QFETCH(ProgramVariant, variant);
+    QFETCH(bool, sessionExists);
+    QFETCH(bool, finalEnabled);
+    QFETCH(bool, listUsable);
+    Peer other(QStringLiteral("Other"), ConfigDiscovery);
+    if (sessionExists)
+        other.host(QStringLiteral("Existing"));
+    LoopbackConfig config(variant);
+    config.openAndSearch();
+
+    QCOMPARE(config.listed(), sessionExists ? QStringList{"Existing"} : QStringList());
+    QCOMPARE(config.finalButton()->isEnabled(), finalEnabled);
+    QVERIFY(listUsable ? openLook(config.form.SessionListBox) : lockedLook(config.form.SessionListBox));
+    QVERIFY(openLook(config.form.SessionNameEdit));
+    QVERIFY(openLook(config.form.PlayerNameEdit));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestConfigForm::providerChangeClosesSession()
+{
+    Peer other(QStringLiteral("Other"), ConfigDiscovery);
+    other.host(QStringLiteral("Existing"));
+    LoopbackConfig config(ProgramVariant::Client);
+    // A session still open from an earlier start-up is closed as soon as the dialog shows.
+    session::TDXPlay &component = config.module.DXPlay1;
+    useLoopback(component);
+    component.SelectProvider(QStringLiteral("TCP/IP"));
+    component.FindSessions();
+    component.OpenSession(false, QStringLiteral("Existing"), QStringLiteral("Early"));
+    QVERIFY(component.Opened());
+    config.openAndSearch();
+    QVERIFY(!component.Opened());
+    QTRY_COMPARE(other.dx.PlayerCount(), 1);
+
+    // After a search, another provider empties the list and locks the session part again.
+    QCOMPARE(config.listed(), QStringList{"Existing"});
+    config.chooseProvider(QStringLiteral("Local"));
+    QVERIFY(config.listed().isEmpty());
+    QVERIFY(!config.form.JoinButton->isEnabled());
+    QVERIFY(lockedLook(config.form.SessionListBox));
+    QVERIFY(lockedLook(config.form.SessionNameEdit));
+    QVERIFY(component.SelectedProvider().isEmpty());
+}
+
+void TestConfigForm::joinByName_data()
+{
+    QTest::addColumn<QString>("clicked");  // a list entry to click first, or empty
+    QTest::addColumn<QString>("typed");    // typed afterwards into the session name box, or null
+    QTest::addColumn<QString>("joined");   // the host whose session is joined, or empty
+    QTest::addColumn<QString>("error");
+    QTest::newRow("letter case ignored") << QString() << QStringLiteral("bETA") << QStringLiteral("Beta") << QString();
+    QTest::newRow("entry clicked") << QStringLiteral("Alpha") << QString() << QStringLiteral("Alpha") << QString();
+    QTest::newRow("not found") << QString() << QStringLiteral("Gamma") << QString()
+                               << QStringLiteral("Session 'Gamma' not found.");
+    QTest::newRow("typed with blanks is not trimmed") << QString() << QStringLiteral(" Alpha") << QString()
+                                                      << QStringLiteral("Session ' Alpha' not found.");
+}
+
+void TestConfigForm::joinByName()
+{
+    QFETCH(QString, clicked);
+    QFETCH(QString, typed);
+    QFETCH(QString, joined);
+    QFETCH(QString, error);
+    Peer alpha(QStringLiteral("Alpha host"), ConfigDiscovery);
+    Peer beta(QStringLiteral("Beta host"), ConfigDiscovery);
+    alpha.host(QStringLiteral("Alpha"));
+    beta.host(QStringLiteral("Beta"));
+    LoopbackConfig config(ProgramVariant::Client);
+    QSignalSpy finished(&config.form, &QDialog::finished);
+    config.openAndSearch();
+    QCOMPARE(config.listed().size(), 2);
+
+    if (!clicked.isEmpty()) {
+        QListWidget *list = config.form.SessionListBox;
+        const QListWidgetItem *item = list->findItems(clicked, Qt::MatchExactly).value(0);
+        QVERIFY(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QCOMPARE(config.form.SessionNameEdit->text(), clicked);
+    }
+    if (!typed.isNull())
+        config.form.SessionNameEdit->setText(typed);
+    QTest::mouseClick(config.form.JoinButton, Qt::LeftButton);
+
+    if (joined.isEmpty()) {
+        QCOMPARE(config.errors.texts(), QStringList{error});
+        QVERIFY(config.form.isVisible());
+        QCOMPARE(config.form.Tag, 0);
+        QCOMPARE(config.module.SessionStarted, quint8(0));
+        QVERIFY(finished.isEmpty());
+        return;
+    }
+    QVERIFY(config.errors.shown.isEmpty());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(config.form.Tag, 1);
+    QCOMPARE(config.module.SessionStarted, quint8(1));
+    Peer &host = joined == QStringLiteral("Alpha") ? alpha : beta;
+    Peer &other = joined == QStringLiteral("Alpha") ? beta : alpha;
+    QTRY_COMPARE(host.dx.PlayerCount(), 2);
+    QCOMPARE(host.dx.PlayerAt(1).Name, QStringLiteral("Player"));
+    QCOMPARE(other.dx.PlayerCount(), 1);
+}
+
+void TestConfigForm::hostNames_data()
+{
+    QTest::addColumn<QString>("sessionName");
+    QTest::addColumn<QString>("playerName");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("player name trimmed") << QStringLiteral("Game") << QStringLiteral(" \tAnn  ")
+                                         << QStringLiteral("Ann") << QString();
+    QTest::newRow("blank session name taken as typed") << QStringLiteral("   ") << QStringLiteral("Sysop")
+                                                       << QStringLiteral("Sysop") << QString();
+    QTest::newRow("empty player name") << QStringLiteral("Game") << QString() << QString()
+                                       << QStringLiteral("Player name is not specified.");
+    QTest::newRow("blank player name, remembered trimmed") << QStringLiteral("Game") << QStringLiteral("   ")
+                                                           << QString() << QStringLiteral("Player name is not specified.");
+    QTest::newRow("empty session name, player name still remembered")
+        << QString() << QStringLiteral(" Bo ") << QStringLiteral("Bo") << QStringLiteral("Session name is not specified.");
+}
+
+void TestConfigForm::hostNames()
+{
+    QFETCH(QString, sessionName);
+    QFETCH(QString, playerName);
+    QFETCH(QString, remembered);
+    QFETCH(QString, error);
+    LoopbackConfig config(ProgramVariant::Server);
+    QSignalSpy finished(&config.form, &QDialog::finished);
+    config.openAndSearch();
+    config.form.SessionNameEdit->setText(sessionName);
+    config.form.PlayerNameEdit->setText(playerName);
+    QTest::mouseClick(config.form.HostButton, Qt::LeftButton);
+
+    QCOMPARE(config.module.DefaultPlayerName, remembered);
+    session::TDXPlay &component = config.module.DXPlay1;
+    if (!error.isEmpty()) {
+        QCOMPARE(config.errors.texts(), QStringList{error});
+        QCOMPARE(config.errors.shown.first().first, QStringLiteral("Dplay Server"));
+        QVERIFY(config.form.isVisible());
+        QCOMPARE(config.form.Tag, 0);
+        QCOMPARE(config.module.SessionStarted, quint8(0));
+        QVERIFY(!component.Opened());
+        return;
+    }
+    QVERIFY(config.errors.shown.isEmpty());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(config.form.Tag, 1);
+    QCOMPARE(config.module.SessionStarted, quint8(1));
+    QVERIFY(component.Opened() && component.IsHost());
+    QCOMPARE(component.PlayerAt(0).Name, remembered);
+    Peer seeker(QStringLiteral("Seeker"), ConfigDiscovery);
+    seeker.dx.SelectProvider(QStringLiteral("TCP/IP"));
+    seeker.dx.FindSessions();
+    QCOMPARE(seeker.dx.FoundSessions(), QStringList{sessionName});
 }
 
 QTEST_MAIN(TestConfigForm)
