@@ -26,11 +26,15 @@ public:
     explicit FrameChannel(QIODevice *device, QObject *parent = nullptr);
     ~FrameChannel() override;
 
-    /// Also ends the channel when sender emits signal (for example a socket's disconnected).
+    /// Also ends the channel when sender emits signal (for example a socket's disconnected),
+    /// after taking the frames that arrived before.
     template<typename Sender, typename Signal>
     void endsOn(Sender *sender, Signal signal)
     {
-        connect(sender, signal, this, [this] { fail(QStringLiteral("closed by the peer")); });
+        connect(sender, signal, this, [this] {
+            readPending();
+            fail(QStringLiteral("closed by the peer"));
+        });
     }
 
     /// Writes one encoded frame (see SessionFrames.h) and hands it to the system at once.

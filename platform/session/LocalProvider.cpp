@@ -34,6 +34,8 @@ public:
         const QDir dir(folder);
         const QStringList names = dir.entryList({QLatin1Char('*') + SocketSuffix}, QDir::System | QDir::Files, QDir::Name);
         const QByteArray request = wire::encode(query);
+        // Every socket counts before the first is asked: some fail at once, inside ask().
+        m_pending = int(names.size());
         for (const QString &name : names)
             ask(dir.filePath(name), request, query.nonce);
     }
@@ -47,7 +49,6 @@ public:
 private:
     void ask(const QString &path, const QByteArray &request, quint32 nonce)
     {
-        ++m_pending;
         auto *socket = new QLocalSocket(this);
         auto settled = std::make_shared<bool>(false);
         auto settle = [this, settled] {
