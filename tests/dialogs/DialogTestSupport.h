@@ -42,11 +42,11 @@ void whenModal(std::function<void(Dialog &)> steps)
 {
     QTimer::singleShot(0, [steps] {
         QPointer<Dialog> dialog;
-        QTest::qWaitFor([&] {
+        const bool up = QTest::qWaitFor([&] {
             dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
             return !dialog.isNull();
         }, 10000);
-        if (!dialog) {
+        if (!up) {
             QTest::qFail("the modal dialog never came up", __FILE__, __LINE__);
             return;
         }
