@@ -88,6 +88,7 @@ private slots:
     void movesFollowServerAnswers_data();
     void movesFollowServerAnswers();
     void requestsBeforePlacementPairWithTheirAnswers();
+    void requestsThatReachNoHostAwaitNoAnswer();
     void randomWalkOfThreeClientsMatchesServerBoard();
     void joinLogNamesPlayersPresentThenSelf();
     void chatLineIsLoggedAndRecordedTrimmed_data();
@@ -103,7 +104,9 @@ private:
     void hostServer();
     void hostScripted();
     ClientProgram &joinClient(const QString &name);
-    bool waitPlaced(const ClientProgram &client);
+    void join(ClientProgram &client, const QString &name);
+    /// Waits until the client has drawn that many placements in its run.
+    bool waitPlaced(const ClientProgram &client, int placements = 1);
     bool waitSettled(const ClientProgram &client);
     /// Presses one move button and waits for its answer.
     bool pressAndSettle(ClientProgram &client, int code);
@@ -146,6 +149,8 @@ void tst_ClientGame::hostServer()
     m_server->application().setErrorPresenter(&m_errors);
     session::TDXPlay &play = m_server->SCom1->DXPlay1;
     useLoopback(play);
+    // Every player ID with its top bit set, the host's included: they must compare as IDs, not signed numbers.
+    play.setPlayerIdGenerator([] { return 0x80000000u | QRandomGenerator::global()->generate(); });
     play.OpenSession(true, m_sessionName, QStringLiteral("Sysop"));
     // What the start-up flow does after a successful start.
     m_server->SCom1->PlayerGameData.ClearPlayerTable();
@@ -176,20 +181,27 @@ ClientProgram &tst_ClientGame::joinClient(const QString &name)
 {
     auto client = std::make_unique<ClientProgram>();
     client->application().setErrorPresenter(&m_errors);
-    session::TDXPlay &play = client->CCom1->DXPlay1;
-    useLoopback(play);
-    play.FindSessions();
-    play.OpenSession(false, m_sessionName, name);
-    client->CCom1->PlayerGameData.ClearPlayerTable();
-    client->Board->ClearBoard();
+    join(*client, name);
     m_clients.push_back(std::move(client));
     return *m_clients.back();
 }
 
-bool tst_ClientGame::waitPlaced(const ClientProgram &client)
+void tst_ClientGame::join(ClientProgram &client, const QString &name)
 {
-    return QTest::qWaitFor([&] { return logLines(*client.MainForm).contains(QStringLiteral("You may begin moving.")); },
-                           WaitMs);
+    session::TDXPlay &play = client.CCom1->DXPlay1;
+    useLoopback(play);
+    play.FindSessions();
+    play.OpenSession(false, m_sessionName, name);
+    // What the start-up flow does after a successful start.
+    client.CCom1->PlayerGameData.ClearPlayerTable();
+    client.Board->ClearBoard();
+}
+
+bool tst_ClientGame::waitPlaced(const ClientProgram &client, int placements)
+{
+    return QTest::qWaitFor(
+        [&] { return logLines(*client.MainForm).count(QStringLiteral("You may begin moving.")) >= placements; },
+        WaitMs);
 }
 
 bool tst_ClientGame::waitSettled(const ClientProgram &client)
@@ -238,6 +250,7 @@ void tst_ClientGame::placementDrawsTokenWhereServerPutIt()
     QVERIFY(waitPlaced(client));
 
     const quint32 serverId = m_server->SCom1->DXPlay1.LocalPlayerId();
+    QVERIFY(serverId >= 0x80000000u);
     QCOMPARE(client.CCom1->HostID(), serverId);
     QCOMPARE(client.CCom1->ServerID, serverId);
     QCOMPARE(client.CCom1->MyToken, QStringLiteral("0"));
@@ -304,6 +317,30 @@ void tst_ClientGame::requestsBeforePlacementPairWithTheirAnswers()
 
     QVERIFY(waitPlaced(client));
     QVERIFY(waitSettled(client));
+    QVERIFY(agreesWithServer(client));
+}
+
+void tst_ClientGame::requestsThatReachNoHostAwaitNoAnswer()
+{
+    hostServer();
+    ClientProgram &client = joinClient(QStringLiteral("Ann"));
+    QVERIFY(waitPlaced(client));
+
+    // A request left unanswered by a close, one pressed while closed, and one pressed in the
+    // next session before its Placement (to the earlier server, who is not in it): none of
+    // them will ever be answered, so none may take the answer of a later request.
+    client.MainForm->Button4->click();
+    client.CCom1->DXPlay1.CloseSession();
+    client.MainForm->Button7->click();
+    m_server.reset();
+    m_sessionName += QStringLiteral("-next");
+    hostServer();
+    join(client, QStringLiteral("Ann"));
+    client.MainForm->Button6->click();
+    QVERIFY(waitPlaced(client, 2));
+    QVERIFY(client.Board->PendingMoves().isEmpty());
+
+    QVERIFY(pressAndSettle(client, client.Board->MyCol() < 4 ? messaging::MoveEast : messaging::MoveWest));
     QVERIFY(agreesWithServer(client));
 }
 
