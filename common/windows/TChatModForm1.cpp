@@ -3,8 +3,10 @@
 #include "Application.h"
 #include "Conversions.h"
 #include "GameMessage.h"
+#include "HintRouter.h"
 #include "PlayerGameTable.h"
 #include "SessionModule.h"
+#include "WindowFonts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -41,11 +43,10 @@ TChatModForm1::TChatModForm1(framework::Application &app, messaging::SessionModu
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(595, server ? 361 : 364);
-    QFont dialogFont = font();
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
-    // The status line shows this while the pointer is over the window; there are no tool tips.
-    setProperty("hint", QStringLiteral("Just type - Scrolling is provided"));
+    setFont(WindowFonts::windowFont());
+    // The status line shows this while the pointer is over the window; tool tips stay off.
+    framework::setHint(this, QStringLiteral("Just type - Scrolling is provided"));
+    framework::setShowHints(this, false);
 
     // Created in keyboard order: Cancel, grid, message edit, record, Send, check box.
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);

@@ -4,6 +4,7 @@
 #include "PlayerGameTable.h"
 #include "SessionModule.h"
 #include "TDXPlay.h"
+#include "WindowFonts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -74,9 +75,7 @@ TConfigForm::TConfigForm(framework::Application &app, messaging::SessionModule &
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(466, 417);
-    QFont dialogFont = font();
-    dialogFont.setPixelSize(12);
-    setFont(dialogFont);
+    setFont(WindowFonts::font(12));
 
     // Widgets are created in keyboard order, which differs between the variants only in
     // where the provider group stands.

@@ -3,6 +3,7 @@
 #include "DialogTestSupport.h"
 
 #include "Application.h"
+#include "HintRouter.h"
 #include "SessionModule.h"
 #include "TChatModForm1.h"
 
@@ -169,6 +170,11 @@ void TestChatWindow::beforeFirstOpening()
     QCOMPARE(chat.form.windowTitle(), QStringLiteral("Chat Module"));
     QCOMPARE(chat.form.size(), QSize(595, 364));
     QCOMPARE(ChatFixture(ProgramVariant::Server).form.size(), QSize(595, 361));
+    // No control has a hint of its own: the status line shows the window's over all of them.
+    for (QWidget *control : {static_cast<QWidget *>(chat.form.Edit1), static_cast<QWidget *>(chat.form.StringGrid1),
+                             static_cast<QWidget *>(chat.form.Button1)})
+        QCOMPARE(framework::statusHintAt(control), QStringLiteral("Just type - Scrolling is provided"));
+    QVERIFY(!framework::showsHints(&chat.form));
 }
 
 void TestChatWindow::messageLimit()
