@@ -45,6 +45,11 @@ QString versionMismatch()
     return QStringLiteral("The session host uses another version of the session protocol");
 }
 
+QString hostNotUnderstood()
+{
+    return QStringLiteral("The session host answered in a form this program does not understand");
+}
+
 QString sessionGone(const QString &name) { return QStringLiteral("The session '%1' has ended").arg(name); }
 QString joinRefused(const QString &name) { return QStringLiteral("The session '%1' refused the player").arg(name); }
 QString modemUnavailable() { return QStringLiteral("The modem provider is not available yet."); }

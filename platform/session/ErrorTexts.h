@@ -19,6 +19,7 @@ QString hostUnreachable(const QString &where, const QString &detail);
 QString hostSilent();
 QString sessionFull(const QString &name);
 QString versionMismatch();
+QString hostNotUnderstood();
 QString sessionGone(const QString &name);
 QString joinRefused(const QString &name);
 QString modemUnavailable();

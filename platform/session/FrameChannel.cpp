@@ -22,7 +22,7 @@ FrameChannel::FrameChannel(QIODevice *device, QObject *parent) : QObject(parent)
     connect(device, &QIODevice::readyRead, this, &FrameChannel::readPending);
     connect(device, &QIODevice::readChannelFinished, this, [this] {
         readPending();
-        fail(QStringLiteral("closed by the peer"));
+        fail(Failure::PeerClosed);
     });
 }
 
@@ -37,13 +37,13 @@ void FrameChannel::send(const QByteArray &frame)
     if (m_ended || !m_device)
         return;
     if (m_device->write(frame) != frame.size()) {
-        fail(QStringLiteral("write failed"));
+        fail(Failure::PeerClosed);
         return;
     }
     flush();
     m_sent.restart();
     if (m_device->bytesToWrite() > wire::MaxWriteBacklog)
-        fail(QStringLiteral("the peer does not read"));
+        fail(Failure::NotReading);
 }
 
 void FrameChannel::close()
@@ -54,12 +54,12 @@ void FrameChannel::close()
     end();
 }
 
-void FrameChannel::fail(const QString &reason)
+void FrameChannel::fail(Failure failure)
 {
     if (m_ended)
         return;
     end();
-    emit failed(reason);
+    emit failed(failure);
 }
 
 void FrameChannel::flush()
@@ -112,7 +112,7 @@ void FrameChannel::readPending()
         const auto *p = reinterpret_cast<const uchar *>(m_buffer.constData() + pos);
         const quint32 length = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
         if (length == 0 || length > wire::MaxFrameLength) {
-            fail(QStringLiteral("bad frame length"));
+            fail(Failure::BadFrame);
             break;
         }
         if (quint64(available) < wire::LengthFieldSize + quint64(length))

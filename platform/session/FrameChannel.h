@@ -22,6 +22,13 @@ class FrameChannel : public QObject
     Q_OBJECT
 
 public:
+    enum class Failure {
+        PeerClosed,   ///< the stream ended or broke
+        BadFrame,     ///< a length of 0 or above the limit: not our protocol
+        NotReading,   ///< the peer leaves too much unread
+    };
+    Q_ENUM(Failure)
+
     /// Takes ownership of device, which must be open.
     explicit FrameChannel(QIODevice *device, QObject *parent = nullptr);
     ~FrameChannel() override;
@@ -33,7 +40,7 @@ public:
     {
         connect(sender, signal, this, [this] {
             readPending();
-            fail(QStringLiteral("closed by the peer"));
+            fail(Failure::PeerClosed);
         });
     }
 
@@ -56,10 +63,10 @@ signals:
     void frameReceived(session::wire::FrameType type, const QByteArray &payload);
     /// The channel has ended: a broken frame, a peer that closed or does not read. The
     /// channel deletes itself afterwards; the owner forgets it.
-    void failed(const QString &reason);
+    void failed(session::FrameChannel::Failure failure);
 
 private:
-    void fail(const QString &reason);
+    void fail(Failure failure);
     void end();
     void flush();
 

@@ -43,12 +43,14 @@ void GuestSession::connected(FrameChannel *channel, const QString &error)
     m_channel = channel;
     channel->setParent(this);
     connect(channel, &FrameChannel::frameReceived, this, &GuestSession::onFrame);
-    connect(channel, &FrameChannel::failed, this, [this] {
+    connect(channel, &FrameChannel::failed, this, [this](FrameChannel::Failure failure) {
         m_channel = nullptr;
-        if (m_state == State::Handshaking)
-            finishJoin({texts::hostUnreachable(m_config.offer.address, QStringLiteral("the connection was closed")), 0, {}});
-        else
+        if (m_state != State::Handshaking)
             lose();
+        else if (failure == FrameChannel::Failure::BadFrame)
+            finishJoin({texts::hostNotUnderstood(), 0, {}});
+        else
+            finishJoin({texts::hostUnreachable(m_config.offer.address, QStringLiteral("the connection was closed")), 0, {}});
     });
     m_state = State::Handshaking;
     wire::Hello hello;
@@ -66,7 +68,7 @@ void GuestSession::onFrame(wire::FrameType type, const QByteArray &payload)
         else if (type == wire::FrameType::Refuse)
             onRefuse(payload);
         else if (type != wire::FrameType::Heartbeat)
-            finishJoin({texts::versionMismatch(), 0, {}});
+            finishJoin({texts::hostNotUnderstood(), 0, {}});
         return;
     }
     if (m_state != State::Joined)
@@ -102,7 +104,7 @@ void GuestSession::onWelcome(const QByteArray &payload)
 {
     const auto welcome = wire::decodeWelcome(payload);
     if (!welcome || welcome->yourId == 0 || welcome->yourId == 0xFFFFFFFFu) {
-        finishJoin({texts::versionMismatch(), 0, {}});
+        finishJoin({texts::hostNotUnderstood(), 0, {}});
         return;
     }
     JoinResult result;
