@@ -97,6 +97,7 @@ private slots:
     void placementOrAnswerFromAnotherClientChangesNothing_data();
     void placementOrAnswerFromAnotherClientChangesNothing();
     void badPlacementShowsErrorAndSessionGoesOn();
+    void recordOfAnotherTypeChangesNothing();
     void clientNeverWritesOutsideItsBoard_data();
     void clientNeverWritesOutsideItsBoard();
 
@@ -496,6 +497,27 @@ void tst_ClientGame::badPlacementShowsErrorAndSessionGoesOn()
                               WaitMs);
     QCOMPARE(boardview::tokens(*ann.MainForm), QStringLiteral("5,2=0"));
     QVERIFY(ann.CCom1->DXPlay1.Opened());
+}
+
+void tst_ClientGame::recordOfAnotherTypeChangesNothing()
+{
+    hostScripted();
+    ClientProgram &ann = joinClient(QStringLiteral("Ann"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_scriptedJoined.size(), 1, WaitMs);
+    const quint32 annId = m_scriptedJoined.first();
+    sendFromScripted(messaging::Placement, QStringLiteral("0~3~3~"), annId);
+    QVERIFY(waitPlaced(ann));
+
+    // A Placement record in every byte but its type word, 21 instead of 20.
+    QByteArray record = messaging::encodeGameMessage(messaging::Placement, QStringLiteral("1~6~6~"));
+    record[0] = 21;
+    m_scripted->SendData(annId, record.constData(), int(record.size()));
+    sendFromScripted(messaging::ChatLine, QStringLiteral("marker"), annId);
+    QTRY_COMPARE_WITH_TIMEOUT(recordLines(*ann.ChatModForm1), QStringList{QStringLiteral("Referee>>marker")}, WaitMs);
+
+    QCOMPARE(boardview::tokens(*ann.MainForm), QStringLiteral("3,3=0"));
+    QCOMPARE(ann.CCom1->MyToken, QStringLiteral("0"));
+    QCOMPARE(logLines(*ann.MainForm).count(QStringLiteral("You may begin moving.")), 1);
 }
 
 void tst_ClientGame::clientNeverWritesOutsideItsBoard_data()
