@@ -41,6 +41,7 @@ void TCCom1::DXPlay1Open(TDXPlay &Sender)
     // The list names the host first among the others: the first player present is the one
     // who opened the session. Only its word on placements and moves counts.
     m_hostId = Sender.IsHost() ? Sender.LocalPlayerId() : 0;
+    // Requests still open from an earlier session will never be answered in this one.
     m_program.Board->ForgetPendingMoves();
     for (int index = 0; index < Sender.PlayerCount(); ++index) {
         const TDXPlayPlayer &player = Sender.PlayerAt(index);
