@@ -67,7 +67,7 @@ struct TDXPlayTiming
     int searchMs = 1000;        ///< how long a broadcast search collects answers
     int directedSearchMs = 1000;///< how long a directed search waits for its host(s)
     int heartbeatMs = 500;      ///< a silent connection sends a heartbeat this often
-    int peerTimeoutMs = 2500;   ///< a peer heard from for this long is gone
+    int peerTimeoutMs = 2000;   ///< a peer not heard from for this long is gone
     int handshakeMs = 3000;     ///< a connection must complete its handshake within this
     int joinTimeoutMs = 5000;   ///< OpenSession gives up joining after this
 };
