@@ -61,7 +61,7 @@ QPushButton *connectButton(QWidget *page, const char *name)
 
 QLabel *settingLabel(QWidget *page, const QString &text, const char *name, int y)
 {
-    return place(new QLabel(text, page), name, 11, y, 70, 21);
+    return place(new QLabel(text, page), name, 3, y, 80, 21);
 }
 
 } // namespace

@@ -4,10 +4,16 @@
 #include "GameMessage.h"
 #include "TDXPlay.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +74,41 @@ inline QStringList tabChain(QWidget *first, int count)
             QTest::keyClick(focused, Qt::Key_Tab);
     }
     return names;
+}
+
+/// Whether the windows' font is one with the classic dialog font's widths, for which the
+/// captions are laid out (a metric twin of Arial).
+inline bool arialMetrics(const QWidget *window)
+{
+    static const QStringList twins{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")};
+    return twins.contains(QFontInfo(window->font()).family());
+}
+
+/// The controls of a window whose caption does not fit into the control, in the window's font.
+inline QStringList overflowingCaptions(const QWidget *window)
+{
+    QStringList overflowing;
+    const auto check = [&](const QWidget *control, const QString &caption, int room) {
+        if (control->fontMetrics().horizontalAdvance(caption) > room)
+            overflowing.append(control->objectName() + QStringLiteral(": ") + caption);
+    };
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->text().isEmpty())
+            continue;
+        if (qobject_cast<const QCheckBox *>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            check(button, button->text(), button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width());
+        } else {
+            check(button, button->text(), button->width() - 6);
+        }
+    }
+    for (const QGroupBox *group : window->findChildren<QGroupBox *>())
+        check(group, group->title(), group->width() - 16);
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        check(label, label->text(), label->width());
+    return overflowing;
 }
 
 /// Times small enough for tests, large enough for a loaded machine.

@@ -137,6 +137,8 @@ class TestChatWindow : public QObject
 
 private slots:
     void beforeFirstOpening();
+    void captionsFit_data();
+    void captionsFit();
     void messageLimit();
     void keyboardOrder();
     void closing_data();
@@ -175,6 +177,24 @@ void TestChatWindow::beforeFirstOpening()
                              static_cast<QWidget *>(chat.form.Button1)})
         QCOMPARE(framework::statusHintAt(control), QStringLiteral("Just type - Scrolling is provided"));
     QVERIFY(!framework::showsHints(&chat.form));
+}
+
+void TestChatWindow::captionsFit_data()
+{
+    QTest::addColumn<ProgramVariant>("variant");
+    QTest::newRow("server") << ProgramVariant::Server;
+    QTest::newRow("client") << ProgramVariant::Client;
+}
+
+void TestChatWindow::captionsFit()
+{
+    QFETCH(ProgramVariant, variant);
+    ChatFixture chat(variant);
+    QVERIFY(chat.open());
+    if (!arialMetrics(&chat.form))
+        QSKIP("the windows' font is no metric twin of Arial here (fonts-liberation2 provides one)");
+    const QStringList overflowing = overflowingCaptions(&chat.form);
+    QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join(u'|')));
 }
 
 void TestChatWindow::messageLimit()

@@ -128,6 +128,8 @@ class TestConfigForm : public QObject
 private slots:
     void lockedAfterShow_data();
     void lockedAfterShow();
+    void captionsFit_data();
+    void captionsFit();
     void keyboardOrder_data();
     void keyboardOrder();
     void providerPages();
@@ -184,6 +186,24 @@ void TestConfigForm::lockedAfterShow()
     QVERIFY(lockedLook(config.form.PlayerNameEdit));
     QVERIFY(config.module.DXPlay1.SelectedProvider().isEmpty());
     QVERIFY(config.errors.shown.isEmpty());
+}
+
+void TestConfigForm::captionsFit_data()
+{
+    QTest::addColumn<ProgramVariant>("variant");
+    QTest::newRow("server") << ProgramVariant::Server;
+    QTest::newRow("client") << ProgramVariant::Client;
+}
+
+void TestConfigForm::captionsFit()
+{
+    QFETCH(ProgramVariant, variant);
+    ConfigFixture config(variant);
+    QVERIFY(config.open());
+    if (!arialMetrics(&config.form))
+        QSKIP("the windows' font is no metric twin of Arial here (fonts-liberation2 provides one)");
+    const QStringList overflowing = overflowingCaptions(&config.form);
+    QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join(u'|')));
 }
 
 void TestConfigForm::keyboardOrder_data()
