@@ -137,6 +137,8 @@ private slots:
     void modemListFetchedOnce();
     void tcpIpConnectStoresAddress_data();
     void tcpIpConnectStoresAddress();
+    void modemConnectStoresSettings_data();
+    void modemConnectStoresSettings();
     void leftOnlyByCloseBox();
 
     // With sessions on loopback.
@@ -323,6 +325,36 @@ void TestConfigForm::tcpIpConnectStoresAddress()
     const session::TTCPIPSetting &setting = config.module.DXPlay1.TCPIPSetting;
     QCOMPARE(setting.HostName, host);
     QCOMPARE(int(setting.Port), port);
+    QVERIFY(setting.Enabled);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(config.form.isVisible());
+}
+
+void TestConfigForm::modemConnectStoresSettings_data()
+{
+    QTest::addColumn<QStringList>("modems");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("no modem: an empty modem name") << QStringList() << QString();
+    QTest::newRow("the first modem preselected") << QStringList{"Hayes A", "Hayes B"} << QStringLiteral("Hayes A");
+}
+
+void TestConfigForm::modemConnectStoresSettings()
+{
+    QFETCH(QStringList, modems);
+    QFETCH(QString, selected);
+    ConfigFixture config(ProgramVariant::Client);
+    // The phone number of an earlier dialog is not offered again.
+    config.module.DXPlay1.ModemSetting.PhoneNumber = QStringLiteral("0123");
+    config.form.setModemLister([modems] { return modems; });
+    QVERIFY(config.open());
+    config.chooseProvider(QStringLiteral("Modem"));
+    QVERIFY(config.form.ModemPhoneNumber->text().isEmpty());
+    QTest::keyClicks(config.form.ModemPhoneNumber, QStringLiteral("555 0100"));
+    QTest::mouseClick(config.form.ModemConnectButton, Qt::LeftButton);
+
+    const session::TModemSetting &setting = config.module.DXPlay1.ModemSetting;
+    QCOMPARE(setting.PhoneNumber, QStringLiteral("555 0100"));
+    QCOMPARE(setting.SelectedModem, selected);
     QVERIFY(setting.Enabled);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(config.form.isVisible());

@@ -7,6 +7,7 @@
 #include "ServerProgram.h"
 #include "SessionModule.h"
 #include "TCCom1.h"
+#include "TChatModForm1.h"
 #include "TConfigForm.h"
 #include "TMainForm.h"
 #include "TSCom1.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -128,6 +130,8 @@ private slots:
     void startUpWhileOnline();
     void closeDownTwice();
     void addressAndNameCarriedToNextStartUp();
+    void chatButtonOpensChatWindow_data();
+    void chatButtonOpensChatWindow();
 };
 
 void TestSessionStartup::firstDialogShowsDefaults_data()
@@ -293,6 +297,34 @@ void TestSessionStartup::addressAndNameCarriedToNextStartUp()
     });
     QCOMPARE(shown, (QStringList{"::1", "25399", "Game", "Zed"}));
     QCOMPARE(server.log(), (QStringList{StartUpFailed, StartUpFailed}));
+}
+
+void TestSessionStartup::chatButtonOpensChatWindow_data()
+{
+    QTest::addColumn<ProgramVariant>("variant");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("server") << ProgramVariant::Server << 1;
+    QTest::newRow("client") << ProgramVariant::Client << 2;
+}
+
+void TestSessionStartup::chatButtonOpensChatWindow()
+{
+    QFETCH(ProgramVariant, variant);
+    QFETCH(int, rows);
+    Program program(variant);
+    TChatModForm1 *shown = nullptr;
+    int shownRows = 0;
+    whenModal<TChatModForm1>([&](TChatModForm1 &chat) {
+        shown = &chat;
+        shownRows = chat.StringGrid1->rowCount();
+        QTest::keyClick(&chat, Qt::Key_Escape);
+    });
+    // Opens also while no session is open; returns once the window is closed.
+    QTest::mouseClick(program.mainForm->Button3, Qt::LeftButton);
+    QCOMPARE(shown, program.server ? program.server->ChatModForm1 : program.client->ChatModForm1);
+    QCOMPARE(shownRows, rows);
+    QVERIFY(!shown->isVisible());
+    QVERIFY(program.errors.shown.isEmpty());
 }
 
 QTEST_MAIN(TestSessionStartup)
