@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QWidget>
 
@@ -17,7 +18,7 @@ namespace {
 
 // Dynamic properties, so that any window of the program can carry its hints without
 // knowing the router.
-constexpr const char *hintProperty = "gridplayHint";
+constexpr const char *hintProperty = "hint";
 constexpr const char *showHintsProperty = "gridplayShowHints";
 
 // The nearest hint from a widget outwards, not beyond its window.
@@ -121,13 +122,23 @@ bool HintRouter::owns(const QWidget *widget) const
 bool HintRouter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::ToolTip)
+    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::MouseMove && type != QEvent::ToolTip)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !owns(widget))
         return false;
 
     switch (type) {
+    case QEvent::MouseMove: {
+        // Moves pass every widget from the one under the pointer outwards, also those
+        // that do not track the mouse; each finds the same innermost widget.
+        const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (!widget->rect().contains(pos))
+            return false;
+        QWidget *under = widget->childAt(pos);
+        m_app.setHint(statusHintAt(under ? under : widget));
+        return false;
+    }
     case QEvent::Enter:
         m_app.setHint(statusHintAt(widget));
         return false;
@@ -154,13 +165,13 @@ void HintRouter::followPointer()
 
 bool HintRouter::showToolTip(QWidget *widget, QEvent *event)
 {
+    // The nearest hint decides, so the request is not passed on to enclosing widgets.
     const QString tip = showsHints(widget->window()) ? hintTip(nearestHint(widget)) : QString();
-    if (tip.isEmpty()) {
+    if (tip.isEmpty())
         QToolTip::hideText();
-        event->ignore();
-    } else {
+    else
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, widget);
-    }
+    event->accept();
     return true;
 }
 

@@ -62,6 +62,8 @@ HelpWindow &HelpViewer::openOver(QWidget *from)
     QWidget *owner = from ? from->window() : nullptr;
     if (!m_window) {
         m_window = new HelpWindow(book(), owner);
+        if (owner)
+            m_window->move(owner->geometry().topLeft() + QPoint(40, 40));
     } else if (m_window->parentWidget() != owner) {
         // A window made below a modal window stays usable while that one is open.
         const QRect geometry = m_window->geometry();
