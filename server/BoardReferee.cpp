@@ -41,7 +41,7 @@ void BoardReferee::ClearBoard()
 void BoardReferee::PlacePlayer(const session::TDXPlayPlayer &player)
 {
     const int slot = m_table.FindSlot(player.Id);
-    if (slot < 0 || slot >= PlayerCount)
+    if (slot < 0 || slot >= GamePlayerCount)
         return;
 
     // Drawing among the empty cells is as uniform as redrawing until an empty cell
@@ -88,16 +88,16 @@ void BoardReferee::MovePlayer(const session::TDXPlayPlayer &player)
     default: return;
     }
 
-    // A slot whose token never reached the board has nowhere to move from.
-    const bool hasToken = slot < PlayerCount && onBoard(GamePlayers[size_t(slot)].Col, GamePlayers[size_t(slot)].Row);
-    if (!hasToken) {
+    // A slot without a token on the board (none drawn for it, or no entry for it in
+    // GamePlayers) has nowhere to move from: refused, so that it still gets its answer.
+    if (slot >= GamePlayerCount) {
         messaging::SendGameMessage(m_sender, messaging::MoveRefused, NoText, player.Id);
         return;
     }
     TGamePlayerRecord &record = GamePlayers[size_t(slot)];
     const int col = record.Col + dc;
     const int row = record.Row + dr;
-    if (!onBoard(col, row) || !isEmpty(col, row)) {
+    if (!onBoard(record.Col, record.Row) || !onBoard(col, row) || !isEmpty(col, row)) {
         messaging::SendGameMessage(m_sender, messaging::MoveRefused, NoText, player.Id);
         return;
     }
@@ -112,7 +112,7 @@ void BoardReferee::MovePlayer(const session::TDXPlayPlayer &player)
 
 void BoardReferee::RemoveToken(int slot)
 {
-    if (slot < 0 || slot >= PlayerCount)
+    if (slot < 0 || slot >= GamePlayerCount)
         return;
     TGamePlayerRecord &record = GamePlayers[size_t(slot)];
     if (onBoard(record.Col, record.Row))

@@ -25,7 +25,7 @@ class BoardReferee
 public:
     static constexpr int ColumnCount = 8;
     static constexpr int RowCount = 7;
-    static constexpr int PlayerCount = 5;
+    static constexpr int GamePlayerCount = 5;
 
     static inline const QString EmptyCell = QStringLiteral("-");
     static inline const QString NoText = QStringLiteral("None");
@@ -59,7 +59,7 @@ public:
     /// The generator that placements draw from; tests may reseed it.
     QRandomGenerator &random() { return m_random; }
 
-    std::array<TGamePlayerRecord, PlayerCount> GamePlayers;
+    std::array<TGamePlayerRecord, GamePlayerCount> GamePlayers;
 
 private:
     static bool onBoard(int col, int row);

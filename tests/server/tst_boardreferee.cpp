@@ -416,7 +416,7 @@ void tst_BoardReferee::removeTokenEmptiesItsCellOnly()
     // Removing it again, or a slot with no entry, touches nothing.
     r.referee.RemoveToken(0);
     r.referee.RemoveToken(-1);
-    r.referee.RemoveToken(BoardReferee::PlayerCount);
+    r.referee.RemoveToken(BoardReferee::GamePlayerCount);
     QCOMPARE(boardText(r.form), rows(e, e, e, e, e, "-----1--", e));
     QVERIFY(samePlace(r.referee.GamePlayers[1], {QStringLiteral("1"), 5, 5}));
     QVERIFY(r.sender.sent.isEmpty());
