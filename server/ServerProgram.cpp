@@ -43,8 +43,9 @@ ServerProgram::ServerProgram() : m_app(QStringLiteral("Dplay Server"))
 
 ServerProgram::~ServerProgram()
 {
-    // Dialogs first (they are children of the main window), then the main window,
-    // then the session module, whose component closes a session still open.
+    // Dialogs first (they are children of the main window), then the session module,
+    // whose component closes a session still open while the windows its handlers write
+    // to still exist, then the referee and the main window it works on.
     m_chatModForm1.reset();
     m_configForm.reset();
     m_aboutBox.reset();
