@@ -136,7 +136,13 @@ TChatModForm1::TChatModForm1(framework::Application &app, messaging::SessionModu
             [this](int row, int col) { m_app.guard([&] { StringGrid1SelectCell(col, row); }); });
 }
 
-TChatModForm1::~TChatModForm1() = default;
+TChatModForm1::~TChatModForm1()
+{
+    // The controls outlive this part of the window while they are torn down: their signals
+    // must no longer reach the handlers.
+    for (QObject *control : findChildren<QObject *>())
+        disconnect(control, nullptr, this, nullptr);
+}
 
 void TChatModForm1::AddRecordLine(const QString &line)
 {

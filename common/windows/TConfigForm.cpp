@@ -163,7 +163,13 @@ TConfigForm::TConfigForm(framework::Application &app, messaging::SessionModule &
         connect(JoinButton, &QPushButton::clicked, this, guarded(&TConfigForm::JoinButtonClick));
 }
 
-TConfigForm::~TConfigForm() = default;
+TConfigForm::~TConfigForm()
+{
+    // The controls outlive this part of the window while they are torn down: their signals
+    // must no longer reach the handlers.
+    for (QObject *control : findChildren<QObject *>())
+        disconnect(control, nullptr, this, nullptr);
+}
 
 void TConfigForm::setModemLister(std::function<QStringList()> lister)
 {
