@@ -1,5 +1,7 @@
 #include "FrameChannel.h"
 
+#include "StreamWriter.h"
+
 #include <QAbstractSocket>
 #include <QLocalSocket>
 #include <QTimer>
@@ -24,18 +26,43 @@ FrameChannel::FrameChannel(QIODevice *device, QObject *parent) : QObject(parent)
         readPending();
         fail(Failure::PeerClosed);
     });
+
+    // Sockets are written past Qt's own buffer, so that any thread can write without a
+    // hop to the engine thread; the engine only finishes what the system could not take.
+    qintptr fd = -1;
+    if (auto *tcp = qobject_cast<QAbstractSocket *>(device))
+        fd = tcp->socketDescriptor();
+    else if (auto *local = qobject_cast<QLocalSocket *>(device))
+        fd = local->socketDescriptor();
+    if (fd >= 0) {
+        m_fd = fd;
+        m_writer = std::make_shared<StreamWriter>(fd, [this] {
+            QMetaObject::invokeMethod(this, &FrameChannel::checkWriter, Qt::QueuedConnection);
+        });
+    }
 }
 
 FrameChannel::~FrameChannel()
 {
+    if (m_writer)
+        m_writer->close();
     if (m_device)
         m_device->disconnect(this);
+}
+
+qint64 FrameChannel::msSinceSent() const
+{
+    return m_writer ? std::min(m_writer->msSinceWrite(), m_sent.elapsed()) : m_sent.elapsed();
 }
 
 void FrameChannel::send(const QByteArray &frame)
 {
     if (m_ended || !m_device)
         return;
+    if (m_writer) {
+        m_writer->write(frame); // trouble comes back through checkWriter()
+        return;
+    }
     if (m_device->write(frame) != frame.size()) {
         fail(Failure::PeerClosed);
         return;
@@ -44,6 +71,28 @@ void FrameChannel::send(const QByteArray &frame)
     m_sent.restart();
     if (m_device->bytesToWrite() > wire::MaxWriteBacklog)
         fail(Failure::NotReading);
+}
+
+void FrameChannel::checkWriter()
+{
+    if (m_ended || !m_writer)
+        return;
+    switch (m_writer->fault()) {
+    case StreamWriter::Fault::Error: fail(Failure::PeerClosed); return;
+    case StreamWriter::Fault::Backlog: fail(Failure::NotReading); return;
+    case StreamWriter::Fault::None: break;
+    }
+    const bool pending = m_writer->pendingBytes() > 0;
+    if (pending && !m_writable) {
+        // Made only when needed: the socket's own notifier may be in use while it connects.
+        m_writable = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
+        connect(m_writable, &QSocketNotifier::activated, this, [this] {
+            m_writer->flushPending();
+            checkWriter();
+        });
+    }
+    if (m_writable)
+        m_writable->setEnabled(pending);
 }
 
 void FrameChannel::close()
@@ -74,6 +123,10 @@ void FrameChannel::flush()
 void FrameChannel::end()
 {
     m_ended = true;
+    if (m_writer)
+        m_writer->close();
+    delete m_writable;
+    m_writable = nullptr;
     if (!m_device) {
         deleteLater();
         return;

@@ -7,8 +7,13 @@
 #include <QIODevice>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
+
+#include <memory>
 
 namespace session {
+
+class StreamWriter;
 
 /// Frames over one stream (TCP socket, local socket, serial line): cuts the incoming bytes
 /// into whole frames, writes encoded frames, and remembers when it last heard and last
@@ -16,7 +21,8 @@ namespace session {
 ///
 /// A length of 0 or above the protocol's limit, a peer that stops reading, and a stream
 /// closed by the peer all end the channel with failed(); after that it emits nothing more.
-/// Lives on the engine thread, like its device.
+/// Lives on the engine thread, like its device. On a socket, frames are written through a
+/// StreamWriter that other threads may use as well (see writer()).
 class FrameChannel : public QObject
 {
     Q_OBJECT
@@ -52,9 +58,12 @@ public:
 
     bool isOpen() const { return !m_ended; }
     qint64 msSinceHeard() const { return m_heard.elapsed(); }
-    qint64 msSinceSent() const { return m_sent.elapsed(); }
+    qint64 msSinceSent() const;
     qint64 msSinceOpened() const { return m_opened.elapsed(); }
     QIODevice *device() const { return m_device; }
+    /// Writes to this stream from any thread, in order with send(); null when the stream
+    /// is not a socket (its writes then go through the engine thread).
+    std::shared_ptr<StreamWriter> writer() const { return m_writer; }
 
     /// Reads whatever has arrived (the device's readyRead does this on its own).
     void readPending();
@@ -69,8 +78,12 @@ private:
     void fail(Failure failure);
     void end();
     void flush();
+    void checkWriter();
 
     QPointer<QIODevice> m_device;
+    std::shared_ptr<StreamWriter> m_writer;
+    QSocketNotifier *m_writable = nullptr;
+    qintptr m_fd = -1;
     QByteArray m_buffer;
     QElapsedTimer m_heard;
     QElapsedTimer m_sent;

@@ -2,13 +2,16 @@
 
 #include "ErrorTexts.h"
 #include "FrameChannel.h"
+#include "SendRoute.h"
 
 #include <algorithm>
 
 namespace session {
 
-GuestSession::GuestSession(StreamProvider *provider, Config config, EventSink sink, QObject *parent)
-    : QObject(parent), m_provider(provider), m_config(std::move(config)), m_sink(std::move(sink))
+GuestSession::GuestSession(StreamProvider *provider, Config config, EventSink sink, std::shared_ptr<SendRoute> route,
+                           QObject *parent)
+    : QObject(parent), m_provider(provider), m_config(std::move(config)), m_sink(std::move(sink)),
+      m_route(std::move(route))
 {
     m_provider->setParent(this);
     m_joinDeadline.setSingleShot(true);
@@ -137,6 +140,7 @@ void GuestSession::finishJoin(JoinResult result)
     m_joinDeadline.stop();
     if (result.error.isEmpty()) {
         m_state = State::Joined;
+        m_route->joinVia(m_channel ? m_channel->writer() : nullptr);
         const TDXPlayTiming &t = m_config.timing;
         m_ticker.start(std::max(5, std::min(t.heartbeatMs, t.peerTimeoutMs) / 4));
     } else {
@@ -163,6 +167,7 @@ void GuestSession::lose()
         return;
     m_state = State::Ended;
     m_ticker.stop();
+    m_route->clear();
     if (m_channel) {
         m_channel->disconnect(this);
         m_channel->close();
@@ -186,6 +191,8 @@ void GuestSession::close()
 {
     if (m_done)
         finishJoin({texts::engineStopped(), 0, {}});
+    if (m_state == State::Joined)
+        m_route->clear();
     m_state = State::Ended;
     m_ticker.stop();
     if (m_channel) {

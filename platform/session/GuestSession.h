@@ -12,6 +12,7 @@
 namespace session {
 
 class FrameChannel;
+class SendRoute;
 
 /// A joined session, seen from a player that is not the host: the join handshake, then
 /// the host's reports (joins, leaves, messages) handed to the component, heartbeats both
@@ -37,8 +38,9 @@ public:
         QList<wire::PlayerEntry> present; ///< in the host's order
     };
 
-    /// Takes the provider.
-    GuestSession(StreamProvider *provider, Config config, EventSink sink, QObject *parent = nullptr);
+    /// Takes the provider; points route at the host once joined.
+    GuestSession(StreamProvider *provider, Config config, EventSink sink, std::shared_ptr<SendRoute> route,
+                 QObject *parent = nullptr);
     ~GuestSession() override;
 
     /// Connects and asks to join; done runs once on this thread.
@@ -65,6 +67,7 @@ private:
     StreamProvider *m_provider;
     Config m_config;
     EventSink m_sink;
+    std::shared_ptr<SendRoute> m_route;
     QPointer<FrameChannel> m_channel;
     std::function<void(JoinResult)> m_done;
     State m_state = State::Idle;

@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "FrameChannel.h"
+#include "SendRoute.h"
 #include "StreamProvider.h"
 
 #include <QRandomGenerator>
@@ -31,9 +32,10 @@ struct HostSession::Peer
     bool gone = false;
 };
 
-HostSession::HostSession(StreamProvider *provider, Config config, EventSink sink, QObject *parent)
+HostSession::HostSession(StreamProvider *provider, Config config, EventSink sink, std::shared_ptr<SendRoute> route,
+                         QObject *parent)
     : QObject(parent), m_provider(provider), m_config(std::move(config)), m_sink(std::move(sink)),
-      m_instance(QUuid::createUuid())
+      m_route(std::move(route)), m_instance(QUuid::createUuid())
 {
     m_provider->setParent(this);
     if (!m_config.idSource)
@@ -54,6 +56,7 @@ QString HostSession::start()
         return error;
     m_ownId = newPlayerId();
     m_open = true;
+    m_route->hostAs(m_ownId);
     m_ticker.start(tickInterval(m_config.timing));
     return {};
 }
@@ -190,6 +193,8 @@ void HostSession::admit(const PeerPtr &peer, const wire::Hello &hello)
         if (!p->gone)
             p->channel->send(joined);
     }
+    // Only now may the host's own player reach it: after its Welcome.
+    m_route->addPlayer(peer->id, peer->channel->writer());
     post(EngineEvent::Kind::PlayerJoined, peer->id, peer->name);
 }
 
@@ -256,6 +261,7 @@ void HostSession::drop(const PeerPtr &peer)
     peer->channel->close();
     if (!peer->admitted)
         return;
+    m_route->removePlayer(peer->id);
     const QByteArray left = wire::encode(wire::Left{peer->id});
     for (const PeerPtr &p : admitted()) {
         if (!p->gone)
@@ -289,6 +295,7 @@ void HostSession::close()
         return;
     m_open = false;
     m_ticker.stop();
+    m_route->clear();
     m_provider->stopListening();
     const QByteArray bye = wire::encodeFrame(wire::FrameType::Bye);
     const std::vector<PeerPtr> peers = std::exchange(m_peers, {});

@@ -15,6 +15,7 @@
 namespace session {
 
 class FrameChannel;
+class SendRoute;
 class StreamProvider;
 
 /// The hub of a hosted session: admits joiners up to the player limit, gives out player
@@ -37,8 +38,9 @@ public:
         quint64 serial = 0;
     };
 
-    /// Takes the provider.
-    HostSession(StreamProvider *provider, Config config, EventSink sink, QObject *parent = nullptr);
+    /// Takes the provider; keeps route up to date with the players.
+    HostSession(StreamProvider *provider, Config config, EventSink sink, std::shared_ptr<SendRoute> route,
+                QObject *parent = nullptr);
     ~HostSession() override;
 
     /// Starts listening; returns the user text of a failure, empty on success.
@@ -72,6 +74,7 @@ private:
     StreamProvider *m_provider;
     Config m_config;
     EventSink m_sink;
+    std::shared_ptr<SendRoute> m_route;
     QUuid m_instance;
     quint32 m_ownId = 0;
     std::vector<PeerPtr> m_peers; ///< in arrival order

@@ -6,7 +6,12 @@
 
 namespace session {
 
-SessionEngine::SessionEngine(EventSink sink, QObject *parent) : QObject(parent), m_sink(std::move(sink)) {}
+SessionEngine::SessionEngine(EventSink sink, QObject *parent)
+    : QObject(parent), m_sink(std::move(sink)), m_route(std::make_shared<SendRoute>([this](quint32 to, const QByteArray &data) {
+          QMetaObject::invokeMethod(this, [this, to, data] { send(to, data); }, Qt::QueuedConnection);
+      }))
+{
+}
 
 SessionEngine::~SessionEngine()
 {
@@ -39,7 +44,7 @@ SessionEngine::OpenResult SessionEngine::host(ProviderKind kind, const ProviderS
                                               HostSession::Config config)
 {
     close();
-    auto *session = new HostSession(makeProvider(kind, settings, nullptr), std::move(config), m_sink, this);
+    auto *session = new HostSession(makeProvider(kind, settings, nullptr), std::move(config), m_sink, m_route, this);
     OpenResult result;
     result.error = session->start();
     if (!result.error.isEmpty()) {
@@ -57,7 +62,7 @@ void SessionEngine::join(ProviderKind kind, const ProviderSettings &settings, Gu
                          std::function<void(OpenResult)> done)
 {
     close();
-    auto *session = new GuestSession(makeProvider(kind, settings, nullptr), std::move(config), m_sink, this);
+    auto *session = new GuestSession(makeProvider(kind, settings, nullptr), std::move(config), m_sink, m_route, this);
     m_guest = session;
     session->join([this, session, done = std::move(done)](GuestSession::JoinResult joined) {
         OpenResult result;

@@ -3,6 +3,7 @@
 #include "EngineEvent.h"
 #include "GuestSession.h"
 #include "HostSession.h"
+#include "SendRoute.h"
 #include "StreamProvider.h"
 
 #include <QObject>
@@ -32,6 +33,9 @@ public:
     explicit SessionEngine(EventSink sink, QObject *parent = nullptr);
     ~SessionEngine() override;
 
+    /// How the component's thread sends without waiting for this thread.
+    std::shared_ptr<SendRoute> route() const { return m_route; }
+
     static StreamProvider *makeProvider(ProviderKind kind, const ProviderSettings &settings, QObject *parent);
 
     void search(ProviderKind kind, const ProviderSettings &settings, const wire::Query &query,
@@ -39,12 +43,14 @@ public:
     OpenResult host(ProviderKind kind, const ProviderSettings &settings, HostSession::Config config);
     void join(ProviderKind kind, const ProviderSettings &settings, GuestSession::Config config,
               std::function<void(OpenResult)> done);
+    /// Sends for streams that have no writer of their own (see SendRoute).
     void send(quint32 to, const QByteArray &data);
     /// Leaves the session, if any; reports nothing.
     void close();
 
 private:
     EventSink m_sink;
+    std::shared_ptr<SendRoute> m_route;
     QPointer<HostSession> m_host;
     QPointer<GuestSession> m_guest;
 };

@@ -44,6 +44,7 @@ struct TDXPlay::Private
 
     QThread thread;
     SessionEngine *engine = nullptr;
+    std::shared_ptr<SendRoute> route;
 
     /// Runs f on the engine thread and waits for it.
     template<typename F>
@@ -152,6 +153,7 @@ TDXPlay::TDXPlay(QObject *parent) : QObject(parent), d(std::make_unique<Private>
         // Runs on the engine thread: hand the event to this component's thread, in order.
         QMetaObject::invokeMethod(this, [priv, event = std::move(event)] { priv->deliver(event); }, Qt::QueuedConnection);
     });
+    d->route = d->engine->route();
     d->thread.setObjectName(QStringLiteral("session engine"));
     d->engine->moveToThread(&d->thread);
     d->thread.start();
@@ -370,10 +372,8 @@ void TDXPlay::SendData(quint32 toId, const void *data, int size)
         d->fire(OnMessage, self, static_cast<const char *>(data), size);
         return;
     }
-    QMetaObject::invokeMethod(
-        d->engine,
-        [e = d->engine, toId, bytes = QByteArray(static_cast<const char *>(data), size)] { e->send(toId, bytes); },
-        Qt::QueuedConnection);
+    // Straight into the session's sockets, without waiting for the engine thread.
+    d->route->send(toId, QByteArrayView(static_cast<const char *>(data), size));
 }
 
 int TDXPlay::PlayerCount() const

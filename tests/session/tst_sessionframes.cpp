@@ -3,9 +3,15 @@
 
 #include "FrameChannel.h"
 #include "SessionFrames.h"
+#include "StreamWriter.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace session;
 using namespace session::wire;
@@ -61,6 +67,36 @@ QByteArray rawFrame(FrameType type, const QByteArray &payload)
     return le32(quint32(payload.size() + 1)) + char(type) + payload;
 }
 
+/// A connected pair of stream sockets with small buffers; the first end is non-blocking.
+struct SocketPair
+{
+    SocketPair()
+    {
+        ::socketpair(AF_UNIX, SOCK_STREAM, 0, fd);
+        const int small = 4096;
+        ::setsockopt(fd[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ::setsockopt(fd[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ::fcntl(fd[0], F_SETFL, ::fcntl(fd[0], F_GETFL) | O_NONBLOCK);
+    }
+    ~SocketPair()
+    {
+        ::close(fd[0]);
+        if (fd[1] >= 0)
+            ::close(fd[1]);
+    }
+    /// What the far end can read within ms.
+    QByteArray readSome(int ms)
+    {
+        pollfd p{fd[1], POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return {};
+        QByteArray b(65536, '\0');
+        const auto n = ::read(fd[1], b.data(), size_t(b.size()));
+        return n > 0 ? b.left(n) : QByteArray();
+    }
+    int fd[2] = {-1, -1};
+};
+
 const QUuid App{"{198A9E00-C393-11D3-B748-00104BD10719}"};
 const QUuid Instance{"{0F0E0D0C-0B0A-0908-0706-050403020100}"};
 
@@ -82,6 +118,9 @@ private slots:
     void channelCutsStreamIntoFrames();
     void channelEndsOnBadLength_data();
     void channelEndsOnBadLength();
+    void writerKeepsOrderWhileTheSystemIsFull();
+    void writerBreaksOnBacklogAndErrors();
+    void closedWriterWritesNothing();
 };
 
 void tst_SessionFrames::roundTrip_data()
@@ -282,6 +321,67 @@ void tst_SessionFrames::channelEndsOnBadLength()
     QCOMPARE(failed.count(), 1);
     QVERIFY(!channel->isOpen());
     QVERIFY(destroyed.wait(2000)); // an ended channel removes itself
+}
+
+void tst_SessionFrames::writerKeepsOrderWhileTheSystemIsFull()
+{
+    SocketPair pair;
+    int wakes = 0;
+    StreamWriter writer(pair.fd[0], [&] { ++wakes; });
+    QByteArray expected;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray frame(1000 + i, char(i));
+        expected += frame;
+        writer.write(frame);
+    }
+    QVERIFY(writer.pendingBytes() > 0); // the small buffers are full: the rest waits, in order
+    QCOMPARE(wakes, 1);                 // the engine is called once, when bytes start to wait
+    QByteArray got;
+    while (got.size() < expected.size()) {
+        const QByteArray some = pair.readSome(2000);
+        QVERIFY(!some.isEmpty());
+        got += some;
+        QVERIFY(writer.flushPending()); // what the engine does when the socket is writable
+    }
+    QCOMPARE(got, expected);
+    QCOMPARE(writer.pendingBytes(), 0);
+    QCOMPARE(writer.fault(), StreamWriter::Fault::None);
+}
+
+void tst_SessionFrames::writerBreaksOnBacklogAndErrors()
+{
+    {
+        SocketPair pair;
+        int wakes = 0;
+        StreamWriter writer(pair.fd[0], [&] { ++wakes; });
+        const QByteArray frame(MaxMessageSize, 'x');
+        StreamWriter::Result last = StreamWriter::Result::Sent;
+        for (int i = 0; i < 100 && last != StreamWriter::Result::Broken; ++i)
+            last = writer.write(frame);
+        QCOMPARE(last, StreamWriter::Result::Broken); // a reader that never reads
+        QCOMPARE(writer.fault(), StreamWriter::Fault::Backlog);
+        QCOMPARE(wakes, 2);
+        QCOMPARE(writer.write("more"), StreamWriter::Result::Broken);
+    }
+    {
+        SocketPair pair;
+        ::close(pair.fd[1]);
+        pair.fd[1] = -1;
+        StreamWriter writer(pair.fd[0], {});
+        QCOMPARE(writer.write("to nobody"), StreamWriter::Result::Broken);
+        QCOMPARE(writer.fault(), StreamWriter::Fault::Error);
+    }
+}
+
+void tst_SessionFrames::closedWriterWritesNothing()
+{
+    SocketPair pair;
+    StreamWriter writer(pair.fd[0], {});
+    QCOMPARE(writer.write("before"), StreamWriter::Result::Sent);
+    writer.close();
+    QCOMPARE(writer.write("after"), StreamWriter::Result::Closed);
+    QCOMPARE(pair.readSome(100), QByteArray("before"));
+    QCOMPARE(pair.readSome(0), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_SessionFrames)

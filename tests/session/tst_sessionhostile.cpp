@@ -4,6 +4,7 @@
 #include "SessionFrames.h"
 #include "SessionTestKit.h"
 
+#include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QtEndian>
 #include <QTcpServer>
@@ -209,6 +210,8 @@ private slots:
     void hostileConnectionIsDroppedOthersPlayOn_data();
     void hostileConnectionIsDroppedOthersPlayOn();
     void discoveryAnswersOnlyWellFormedQueries();
+    void slowReaderGetsEverythingInOrder();
+    void peerThatNeverReadsIsDropped();
     void hostileHostFailsTheJoinClearly_data();
     void hostileHostFailsTheJoinClearly();
     void hostileHostAfterWelcomeLosesTheSession();
@@ -348,6 +351,64 @@ void tst_SessionHostile::discoveryAnswersOnlyWellFormedQueries()
     QCOMPARE(answer->players, quint8(1));
     QCOMPARE(answer->maxPlayers, quint8(4));
     QCOMPARE(answer->application, App);
+}
+
+void tst_SessionHostile::slowReaderGetsEverythingInOrder()
+{
+    Player host(QStringLiteral("Sysop"), kit::testNetwork(Discovery));
+    host.host(QStringLiteral("Game"), HostPort);
+    Raw raw(host.dx.SessionPort());
+    QVERIFY(raw.connected());
+    // A small window: the system holds little, the rest waits in the host for the reader.
+    raw.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 65536);
+    joinAsMallory(raw, {instanceAt(host.dx.SessionPort()), host.id(), 0});
+
+    // Nearly 4 MB, all sent before the first byte is read; below the host's backlog limit.
+    constexpr int Count = 60;
+    QTRY_COMPARE(host.dx.PlayerCount(), 2);
+    const quint32 mallory = host.dx.PlayerAt(1).Id;
+    for (int i = 0; i < Count; ++i)
+        host.send(mallory, QByteArray(MaxMessageSize, char('A' + i % 26)));
+    for (int i = 0; i < Count; ++i) {
+        const auto frame = raw.read(10000);
+        QVERIFY2(frame, qPrintable(QStringLiteral("message %1 missing").arg(i)));
+        QCOMPARE(frame->type, FrameType::Deliver);
+        const auto e = decodeEnvelope(frame->payload);
+        QVERIFY(e);
+        QCOMPARE(e->peer, host.id());
+        QCOMPARE(e->data, QByteArray(MaxMessageSize, char('A' + i % 26)));
+    }
+}
+
+void tst_SessionHostile::peerThatNeverReadsIsDropped()
+{
+    const auto net = kit::testNetwork(Discovery);
+    Player host(QStringLiteral("Sysop"), net);
+    Player alice(QStringLiteral("Alice"), net);
+    host.host(QStringLiteral("Game"), HostPort);
+    alice.join(QStringLiteral("Game"));
+    Raw raw(host.dx.SessionPort());
+    QVERIFY(raw.connected());
+    joinAsMallory(raw, {instanceAt(host.dx.SessionPort()), host.id(), alice.id()});
+    raw.socket.setReadBufferSize(1); // from now on nothing more is taken from the system
+    QTRY_COMPARE(host.dx.PlayerCount(), 3);
+
+    // Mallory keeps its connection alive but reads nothing; the host gives up on it once
+    // too much waits for it (not for silence: Mallory keeps beating), and Alice plays on.
+    const quint32 mallory = host.dx.PlayerAt(2).Id;
+    const QByteArray big(MaxMessageSize, 'x');
+    QDeadlineTimer deadline(10000);
+    for (int i = 0; host.dx.PlayerCount() == 3 && !deadline.hasExpired(); ++i) {
+        if (i < 1000) // 65 MB, far past the limit and the system's own buffers
+            host.send(mallory, big);
+        raw.write(encodeFrame(FrameType::Heartbeat));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCOMPARE(host.dx.PlayerCount(), 2);
+    QTRY_COMPARE(host.log.last(), QStringLiteral("delete Mallory"));
+    QTRY_COMPARE(alice.log.last(), QStringLiteral("delete Mallory"));
+    host.send(alice.id(), "fine");
+    QTRY_COMPARE(alice.payloads(), QList<QByteArray>{"fine"});
 }
 
 void tst_SessionHostile::hostileHostFailsTheJoinClearly_data()
