@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs whatever the build, the tests and the desktop run need, from Debian's packages.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core)
+packages=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core fonts-liberation2)
 [ "${1:-}" = "--desktop" ] && packages+=(libxcb-cursor0)
 missing=()
 for p in "${packages[@]}"; do
