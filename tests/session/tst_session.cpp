@@ -3,6 +3,7 @@
 
 #include "SessionTestKit.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QSignalSpy>
@@ -106,6 +107,8 @@ private slots:
     void closeSessionLeavesQuietlyForOneself();
     void closedHostEndsTheSessionForEveryone();
     void handlerExceptionsAreReportedAndDeliveryGoesOn();
+    void destroyingAnOpenComponentLeavesSilently();
+    void defaultsOfBothProgramsFindEachOther();
     void localProviderPlaysWithinThisComputer();
     void localProviderRefusesAnOpenFolder();
 };
@@ -549,6 +552,42 @@ void tst_Session::handlerExceptionsAreReportedAndDeliveryGoesOn()
     QTRY_COMPARE(s.bob.payloads(), QList<QByteArray>({"bad!", "good"}));
     QCOMPARE(s.bob.errors, QStringList{"handler failed"});
     QVERIFY(s.bob.dx.Opened());
+}
+
+void tst_Session::destroyingAnOpenComponentLeavesSilently()
+{
+    Player host(QStringLiteral("Sysop"), Net);
+    host.host(QStringLiteral("Game"), HostPort);
+    QStringList aliceLog;
+    {
+        Player alice(QStringLiteral("Alice"), Net);
+        alice.join(QStringLiteral("Game"));
+        QTRY_COMPARE(host.dx.PlayerCount(), 2);
+        // Handlers whose owner outlives the component: none may run during destruction.
+        alice.dx.OnClose = [&](TDXPlay &) { aliceLog.append("close"); };
+        alice.dx.OnDeletePlayer = [&](TDXPlay &, const session::TDXPlayPlayer &) { aliceLog.append("delete"); };
+        alice.dx.OnSessionLost = [&](TDXPlay &) { aliceLog.append("lost"); };
+    }
+    QVERIFY(aliceLog.isEmpty());
+    QTRY_COMPARE(host.log.last(), QStringLiteral("delete Alice"));
+}
+
+void tst_Session::defaultsOfBothProgramsFindEachOther()
+{
+    // The programs' own settings: host port 4747, client 127.0.0.1 and port 4646, and the
+    // well-known discovery ports. Other sessions on this machine may be found as well.
+    Player host(QStringLiteral("Sysop"), Net);
+    Player guest(QStringLiteral("Player"), Net);
+    host.dx.setNetwork({});
+    guest.dx.setNetwork({});
+    const QString name = QStringLiteral("Defaults %1").arg(QCoreApplication::applicationPid());
+    const QString error = errorOf([&] { host.host(name, 4747); });
+    if (!error.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the default port is taken here: ") + error));
+    QVERIFY(guest.search(QStringLiteral("127.0.0.1"), 4646).contains(name));
+    guest.dx.OpenSession(false, name, QStringLiteral("Player"));
+    QVERIFY(guest.dx.SessionPort() >= 4646);
+    QTRY_COMPARE(host.names(), QStringList({"Sysop", "Player"}));
 }
 
 void tst_Session::localProviderPlaysWithinThisComputer()
