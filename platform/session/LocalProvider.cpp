@@ -2,11 +2,11 @@
 
 #include "ErrorTexts.h"
 #include "FrameChannel.h"
+#include "LocalSessionSearch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,88 +18,6 @@ namespace session {
 namespace {
 
 const QString SocketSuffix = QStringLiteral(".session");
-
-/// One search over the folder's sockets: a query to each, finished when every socket has
-/// answered or failed, or at the time-out. Stale sockets (nobody listens) are removed.
-class LocalSearch : public QObject
-{
-public:
-    LocalSearch(const QString &folder, const wire::Query &query, int timeoutMs, std::function<void(SearchOutcome)> done,
-                QObject *parent)
-        : QObject(parent), m_done(std::move(done))
-    {
-        connect(&m_deadline, &QTimer::timeout, this, &LocalSearch::finish);
-        m_deadline.setSingleShot(true);
-        m_deadline.start(timeoutMs);
-        const QDir dir(folder);
-        const QStringList names = dir.entryList({QLatin1Char('*') + SocketSuffix}, QDir::System | QDir::Files, QDir::Name);
-        const QByteArray request = wire::encode(query);
-        // Every socket counts before the first is asked: some fail at once, inside ask().
-        m_pending = int(names.size());
-        for (const QString &name : names)
-            ask(dir.filePath(name), request, query.nonce);
-    }
-
-    void checkDone()
-    {
-        if (m_pending == 0)
-            finish();
-    }
-
-private:
-    void ask(const QString &path, const QByteArray &request, quint32 nonce)
-    {
-        auto *socket = new QLocalSocket(this);
-        auto settled = std::make_shared<bool>(false);
-        auto settle = [this, settled] {
-            if (*settled)
-                return;
-            *settled = true;
-            --m_pending;
-            checkDone();
-        };
-        connect(socket, &QLocalSocket::errorOccurred, this, [socket, path, settle](QLocalSocket::LocalSocketError e) {
-            if (e == QLocalSocket::ConnectionRefusedError)
-                QFile::remove(path); // its host is gone
-            socket->deleteLater();
-            settle();
-        });
-        connect(socket, &QLocalSocket::connected, this, [this, socket, path, request, nonce, settle] {
-            socket->disconnect(this);
-            auto *channel = new FrameChannel(socket, this);
-            channel->endsOn(socket, &QLocalSocket::disconnected);
-            connect(channel, &FrameChannel::failed, this, settle);
-            connect(channel, &FrameChannel::frameReceived, this,
-                    [this, channel, path, nonce, settle](wire::FrameType type, const QByteArray &payload) {
-                        const auto answer = type == wire::FrameType::Answer ? wire::decodeAnswer(payload) : std::nullopt;
-                        if (answer && answer->nonce == nonce && answer->version == wire::ProtocolVersion)
-                            m_outcome.offers.append(SessionOffer{*answer, path, 0});
-                        channel->close();
-                        settle();
-                    });
-            channel->send(request);
-        });
-        socket->connectToServer(path);
-    }
-
-    void finish()
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        m_deadline.stop();
-        auto done = std::move(m_done);
-        const SearchOutcome outcome = m_outcome;
-        deleteLater();
-        done(outcome);
-    }
-
-    std::function<void(SearchOutcome)> m_done;
-    QTimer m_deadline;
-    SearchOutcome m_outcome;
-    int m_pending = 0;
-    bool m_finished = false;
-};
 
 } // namespace
 
@@ -173,8 +91,8 @@ void LocalProvider::search(const wire::Query &query, int timeoutMs, int, std::fu
         done(SearchOutcome{{}, error});
         return;
     }
-    auto *search = new LocalSearch(folder(), query, timeoutMs, std::move(done), this);
-    search->checkDone();
+    auto *search = new LocalSessionSearch(std::move(done), this);
+    search->start(folder(), SocketSuffix, query, timeoutMs);
 }
 
 void LocalProvider::connectTo(const SessionOffer &offer, std::function<void(FrameChannel *, QString)> done)

@@ -2,6 +2,7 @@
 
 #include "DataSender.h"
 #include "FrameworkError.h"
+#include "SessionProtocol.h"
 
 #include <QList>
 #include <QObject>
@@ -76,8 +77,8 @@ struct TDXPlayTiming
 /// play; tests keep to places of their own.
 struct TDXPlayNetwork
 {
-    quint16 discoveryPort = 4747;  ///< first UDP port of the discovery range
-    int discoveryPortCount = 16;   ///< ports in the discovery range
+    quint16 discoveryPort = wire::DefaultDiscoveryPort;       ///< first UDP port of the discovery range
+    int discoveryPortCount = wire::DefaultDiscoveryPortCount; ///< ports in the discovery range
     bool broadcast = true;         ///< a search with an empty host name also broadcasts on every interface
     QString localFolder;           ///< the Local provider's socket folder; empty = the user's own default
 };
@@ -96,7 +97,8 @@ public:
     explicit TDXPlay(QObject *parent = nullptr);
     ~TDXPlay() override;  ///< closes an open session
 
-    // Settings.
+    // Settings. Async is kept for compatibility: every send is delivered reliably and in
+    // order whatever it says, so OnSendComplete never fires.
     bool Async = false;
     QUuid GUID = GridplayApplicationGuid;
     int MaxPlayers = 4;
