@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 #include <future>
 
 namespace session {
@@ -77,6 +78,32 @@ struct TDXPlay::Private
 
     bool isCurrent(quint64 s) const { return opened && serial == s; }
 
+    /// Events wait here, in arrival order, while OpenSession runs the own events (a handler
+    /// there may open a modal window, whose event loop must not run later events first).
+    std::deque<EngineEvent> inbox;
+    bool holding = false;
+
+    void arrive(EngineEvent event)
+    {
+        inbox.push_back(std::move(event));
+        deliverNext();
+    }
+    void deliverNext()
+    {
+        if (holding || inbox.empty())
+            return;
+        const EngineEvent event = std::move(inbox.front());
+        inbox.pop_front();
+        deliver(event);
+    }
+    /// After holding: one queued delivery for every event that waits.
+    void release()
+    {
+        holding = false;
+        for (size_t i = 0; i < inbox.size(); ++i)
+            QMetaObject::invokeMethod(q, [this] { deliverNext(); }, Qt::QueuedConnection);
+    }
+
     void deliver(const EngineEvent &event);
     void leave();
     ProviderSettings providerSettings() const;
@@ -127,6 +154,7 @@ void TDXPlay::Private::deliver(const EngineEvent &event)
 void TDXPlay::Private::leave()
 {
     onEngine([e = engine] { e->close(); });
+    inbox.clear();
     players.clear();
     opened = false;
     isHost = false;
@@ -151,7 +179,7 @@ TDXPlay::TDXPlay(QObject *parent) : QObject(parent), d(std::make_unique<Private>
     Private *priv = d.get();
     d->engine = new SessionEngine([this, priv](EngineEvent event) {
         // Runs on the engine thread: hand the event to this component's thread, in order.
-        QMetaObject::invokeMethod(this, [priv, event = std::move(event)] { priv->deliver(event); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [priv, event = std::move(event)] { priv->arrive(event); }, Qt::QueuedConnection);
     });
     d->route = d->engine->route();
     d->thread.setObjectName(QStringLiteral("session engine"));
@@ -334,11 +362,13 @@ void TDXPlay::OpenSession(bool newSession, const QString &sessionName, const QSt
     for (const wire::PlayerEntry &p : std::as_const(result.present))
         d->players.append({p.id, p.name, true});
 
+    d->holding = true;
     d->fire(OnOpen);
     if (d->isCurrent(serial)) {
         const TDXPlayPlayer own = d->players.first();
         d->fire(OnAddPlayer, own);
     }
+    d->release();
 }
 
 void TDXPlay::CloseSession()

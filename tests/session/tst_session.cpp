@@ -104,6 +104,7 @@ private slots:
     void sendToSelfIsHandledBeforeSendDataReturns();
     void longBurstArrivesWholeInOrder();
     void ownEventsComeFirstAndEventsRunInNestedLoops();
+    void ownEventsComeFirstEvenWhenOnOpenWaits();
     void closeSessionLeavesQuietlyForOneself();
     void closedHostEndsTheSessionForEveryone();
     void handlerExceptionsAreReportedAndDeliveryGoesOn();
@@ -497,6 +498,33 @@ void tst_Session::ownEventsComeFirstAndEventsRunInNestedLoops()
     QCOMPARE(got, QList<QByteArray>({"hi all", "welcome"}));
 }
 
+void tst_Session::ownEventsComeFirstEvenWhenOnOpenWaits()
+{
+    Player host(QStringLiteral("Sysop"), Net);
+    Player bob(QStringLiteral("Bob"), Net);
+    Player alice(QStringLiteral("Alice"), Net);
+    host.host(QStringLiteral("Game"), HostPort);
+    bob.join(QStringLiteral("Game"));
+    QTRY_COMPARE(host.dx.PlayerCount(), 2);
+    host.dx.OnAddPlayer = [&host](TDXPlay &dx, const session::TDXPlayPlayer &p) {
+        host.log.append("add " + p.Name);
+        dx.SendData(0, "hello", 5);
+    };
+    alice.dx.OnMessage = [&alice](TDXPlay &, const session::TDXPlayPlayer &, const char *data, int size) {
+        alice.log.append("message " + QString::fromLatin1(data, size));
+    };
+    // OnOpen waits in an event loop of its own, as under a modal error box, until the
+    // host's greeting has gone out; it must still come after Alice's own events.
+    bool greeted = false;
+    alice.dx.OnOpen = [&](TDXPlay &) {
+        alice.log.append("open");
+        greeted = QTest::qWaitFor([&] { return bob.payloads().contains("hello"); }, 5000);
+    };
+    alice.join(QStringLiteral("Game"));
+    QVERIFY(greeted);
+    QTRY_COMPARE(alice.log, QStringList({"open", "add Alice", "message hello"}));
+}
+
 void tst_Session::closeSessionLeavesQuietlyForOneself()
 {
     ThreePlayers s;
@@ -581,9 +609,8 @@ void tst_Session::defaultsOfBothProgramsFindEachOther()
     host.dx.setNetwork({});
     guest.dx.setNetwork({});
     const QString name = QStringLiteral("Defaults %1").arg(QCoreApplication::applicationPid());
-    const QString error = errorOf([&] { host.host(name, 4747); });
-    if (!error.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("the default port is taken here: ") + error));
+    if (!errorOf([&] { host.host(name, 4747); }).isEmpty())
+        host.host(name, 0); // a real server holds 4747 here: any port, still found by discovery
     QVERIFY(guest.search(QStringLiteral("127.0.0.1"), 4646).contains(name));
     guest.dx.OpenSession(false, name, QStringLiteral("Player"));
     QVERIFY(guest.dx.SessionPort() >= 4646);
