@@ -60,8 +60,10 @@ struct TDXPlay::Private
     {
         if (!handler)
             return;
+        // A copy: the handler may replace itself (or its owner's handlers) while it runs.
+        const Handler call = handler;
         try {
-            handler(*q, std::forward<Args>(args)...);
+            call(*q, std::forward<Args>(args)...);
         } catch (...) {
             if (exceptionHandler)
                 exceptionHandler(std::current_exception());

@@ -580,6 +580,19 @@ void tst_Session::handlerExceptionsAreReportedAndDeliveryGoesOn()
     QTRY_COMPARE(s.bob.payloads(), QList<QByteArray>({"bad!", "good"}));
     QCOMPARE(s.bob.errors, QStringList{"handler failed"});
     QVERIFY(s.bob.dx.Opened());
+
+    // A handler may replace itself while it runs; the next message meets the new one.
+    QStringList seen;
+    s.bob.dx.OnMessage = [&seen](TDXPlay &dx, const session::TDXPlayPlayer &, const char *data, int size) {
+        const QString first = QString::fromLatin1(data, size);
+        dx.OnMessage = [&seen](TDXPlay &, const session::TDXPlayPlayer &, const char *d, int n) {
+            seen.append("second " + QString::fromLatin1(d, n));
+        };
+        seen.append("first " + first); // still running after its replacement
+    };
+    s.alice.send(s.bob.id(), "one.");
+    s.alice.send(s.bob.id(), "two.");
+    QTRY_COMPARE(seen, QStringList({"first one.", "second two."}));
 }
 
 void tst_Session::destroyingAnOpenComponentLeavesSilently()
