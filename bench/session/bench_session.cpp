@@ -9,7 +9,8 @@
 //  (2) the same between two clients, each message relayed by the host.
 //  (3) a directed FindSessions on 127.0.0.1 over the default discovery range.
 //
-// Each figure is the median of several rounds, baseline and session rounds interleaved.
+// The machine is shared and noisy: rounds interleave baseline and session runs, each
+// ratio is taken within its round, and the median of the rounds' ratios is printed.
 
 #include "TDXPlay.h"
 
@@ -32,8 +33,8 @@ using session::TDXPlayPlayer;
 namespace {
 
 constexpr int RecordSize = 264;
-constexpr int RoundTrips = 2000;
-constexpr int Rounds = 7;
+constexpr int RoundTrips = 1000;
+constexpr int Rounds = 15;
 
 /// A thread with an event loop that runs work on itself and waits for it.
 class Worker
@@ -207,21 +208,23 @@ int main(int argc, char **argv)
     });
     client.OpenSession(false, QStringLiteral("Bench"), QStringLiteral("Client"));
 
-    std::vector<double> tcp, toHost, relayed;
+    std::vector<double> tcp, toHost, relayed, ratioHost, ratioRelay;
     for (int round = 0; round < Rounds; ++round) {
-        tcp.push_back(tcpRoundTrip());
-        toHost.push_back(sessionRoundTrip(client, hostId));
-        relayed.push_back(sessionRoundTrip(client, echoId));
+        const double base = tcpRoundTrip();
+        const double viaHost = sessionRoundTrip(client, hostId);
+        const double viaRelay = sessionRoundTrip(client, echoId);
+        tcp.push_back(base);
+        toHost.push_back(viaHost);
+        relayed.push_back(viaRelay);
+        ratioHost.push_back(viaHost / base);
+        ratioRelay.push_back(viaRelay / base);
     }
-    const double base = median(tcp);
-    const double viaHost = median(toHost);
-    const double viaRelay = median(relayed);
     std::printf("baseline: plain TCP ping-pong, 264 bytes, two threads with event loops: %.1f us per round trip\n",
-                base);
-    std::printf("(1) client -> host program -> client:          %.1f us, ratio %.2f (goal <= 1.5)\n", viaHost,
-                viaHost / base);
-    std::printf("(2) client -> host -> client -> host -> client: %.1f us, ratio %.2f (goal <= 2.5)\n", viaRelay,
-                viaRelay / base);
+                median(tcp));
+    std::printf("(1) client -> host program -> client:          %.1f us, ratio %.2f (goal <= 1.5)\n", median(toHost),
+                median(ratioHost));
+    std::printf("(2) client -> host -> client -> host -> client: %.1f us, ratio %.2f (goal <= 2.5)\n",
+                median(relayed), median(ratioRelay));
     std::printf("(3) directed FindSessions on 127.0.0.1, %d discovery ports: median %.2f ms, worst %.2f ms (goal < 50 ms)\n",
                 client.network().discoveryPortCount, median(searchMs),
                 *std::max_element(searchMs.begin(), searchMs.end()));
