@@ -38,17 +38,14 @@ bool TCCom1::ReachesHost(quint32 toId) const
 
 void TCCom1::DXPlay1Open(TDXPlay &Sender)
 {
-    // The list names the host first among the others: the first player present is the one
-    // who opened the session. Only its word on placements and moves counts.
-    m_hostId = Sender.IsHost() ? Sender.LocalPlayerId() : 0;
+    // Only the host's word on placements and moves counts.
+    m_hostId = Sender.HostPlayerId();
     // Requests still open from an earlier session will never be answered in this one.
     m_program.Board->ForgetPendingMoves();
     for (int index = 0; index < Sender.PlayerCount(); ++index) {
         const TDXPlayPlayer &player = Sender.PlayerAt(index);
         if (!player.IsRemote)
             continue;
-        if (m_hostId == 0)
-            m_hostId = player.Id;
         m_program.MainForm->AddLogLine(QStringLiteral("%1 is entering a room.").arg(player.Name));
     }
 }

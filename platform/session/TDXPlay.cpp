@@ -38,6 +38,7 @@ struct TDXPlay::Private
     bool opened = false;
     bool isHost = false;
     quint32 ownId = 0;
+    quint32 hostId = 0;      ///< the host's own player
     quint64 serial = 0;      ///< the open session's; 0 while closed
     quint64 nextSerial = 1;
     quint16 sessionPort = 0;
@@ -161,6 +162,7 @@ void TDXPlay::Private::leave()
     opened = false;
     isHost = false;
     ownId = 0;
+    hostId = 0;
     serial = 0;
     sessionPort = 0;
     discoveryPort = 0;
@@ -357,6 +359,8 @@ void TDXPlay::OpenSession(bool newSession, const QString &sessionName, const QSt
     d->isHost = newSession;
     d->serial = serial;
     d->ownId = result.ownId;
+    // The host lists its own player first among the players present.
+    d->hostId = newSession ? result.ownId : result.present.isEmpty() ? 0 : result.present.first().id;
     d->sessionPort = result.sessionPort;
     d->discoveryPort = result.discoveryPort;
     d->players.clear();
@@ -388,6 +392,7 @@ void TDXPlay::CloseSession()
 bool TDXPlay::Opened() const { return d->opened; }
 bool TDXPlay::IsHost() const { return d->isHost; }
 quint32 TDXPlay::LocalPlayerId() const { return d->ownId; }
+quint32 TDXPlay::HostPlayerId() const { return d->hostId; }
 quint16 TDXPlay::SessionPort() const { return d->sessionPort; }
 quint16 TDXPlay::DiscoveryPort() const { return d->discoveryPort; }
 

@@ -160,6 +160,8 @@ public:
     bool Opened() const;
     bool IsHost() const;
     quint32 LocalPlayerId() const;
+    /// The ID of the host's own player in the open session; 0 while closed.
+    quint32 HostPlayerId() const;
     /// The port the open session uses on this machine: a host's listening port, a joined
     /// player's local port (TCP/IP only; 0 otherwise and while closed).
     quint16 SessionPort() const;

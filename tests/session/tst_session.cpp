@@ -362,6 +362,7 @@ void tst_Session::playerListOrderAndIds()
     QCOMPARE(carol.namesAtOpen, QStringList({"Carol", "Sysop", "Alice", "Bob"}));
     for (Player *p : {&host, &alice, &bob, &carol}) {
         QCOMPARE(p->dx.PlayerAt(0).Id, p->id());
+        QCOMPARE(p->dx.HostPlayerId(), host.id());
         for (int i = 0; i < p->dx.PlayerCount(); ++i)
             QCOMPARE(p->dx.PlayerAt(i).IsRemote, i != 0);
     }
@@ -371,6 +372,7 @@ void tst_Session::playerListOrderAndIds()
 
     // A leaver is removed everywhere; those behind move up.
     alice.dx.CloseSession();
+    QCOMPARE(alice.dx.HostPlayerId(), 0u);
     QTRY_VERIFY(host.dx.PlayerCount() == 3 && bob.dx.PlayerCount() == 3 && carol.dx.PlayerCount() == 3);
     QCOMPARE(host.names(), QStringList({"Sysop", "Bob", "Carol"}));
     QCOMPARE(bob.names(), QStringList({"Bob", "Sysop", "Carol"}));
