@@ -211,12 +211,14 @@ void tst_EndToEnd::joinsAreLoggedAndPlaced()
     }
 
     if (provider == QStringLiteral("TCP/IP")) {
-        // Three clients with the same default port on one machine: each took the next free one.
+        // Three clients with the same default port on one machine: each took the next free
+        // one above it (not just any port; a few above may still be held by closed connections).
         QCOMPARE(server.module().DXPlay1.SessionPort(), quint16(ServerPort));
         std::set<quint16> ports;
         for (const Seat *client : clients) {
-            QVERIFY(client->module().DXPlay1.SessionPort() >= ClientDefaultPort);
-            ports.insert(client->module().DXPlay1.SessionPort());
+            const quint16 port = client->module().DXPlay1.SessionPort();
+            QVERIFY2(port >= ClientDefaultPort && port < ClientDefaultPort + 64, qPrintable(QString::number(port)));
+            ports.insert(port);
         }
         QCOMPARE(int(ports.size()), 3);
     }
@@ -343,7 +345,7 @@ void tst_EndToEnd::fourthClientIsRefused()
     Seat &dee = seat(Role::Client);
 
     QStringList joinErrors;
-    dee.startUp([&](TConfigForm &dialog) {
+    STEP(dee.startUp([&](TConfigForm &dialog) {
         // Dee finds the session while it still has room...
         dee.connectDialog(dialog);
         QCOMPARE(dialog.SessionListBox->count(), 1);
@@ -361,9 +363,7 @@ void tst_EndToEnd::fourthClientIsRefused()
         QCOMPARE(dialog.SessionListBox->count(), 0);
         QVERIFY(!dialog.JoinButton->isEnabled());
         dialog.close();
-    });
-    if (QTest::currentTestFailed())
-        return;
+    }));
     QCOMPARE(joinErrors.size(), 1);
     QVERIFY2(joinErrors.first().contains(QStringLiteral("full")), qPrintable(joinErrors.first()));
     QCOMPARE(dee.log(), QStringList{StartUpFailed});
@@ -378,18 +378,18 @@ void tst_EndToEnd::startUpsAbandonedRepeatedAndClosed()
 {
     Seat &server = seat(Role::Server);
     // Closed by its close box before anything was done: only the failure line.
-    server.startUp([](TConfigForm &dialog) { dialog.close(); });
+    STEP(server.startUp([](TConfigForm &dialog) { dialog.close(); }));
     QCOMPARE(server.log(), QStringList{StartUpFailed});
     STEP(server.host());
     QCOMPARE(server.log(), QStringList{StartUpFailed} + hostLines());
 
     // Ann gives up once after her search found the session, then joins.
     Seat &ann = seat(Role::Client);
-    ann.startUp([&](TConfigForm &dialog) {
+    STEP(ann.startUp([&](TConfigForm &dialog) {
         ann.connectDialog(dialog);
         QCOMPARE(dialog.SessionListBox->count(), 1);
         dialog.close();
-    });
+    }));
     QCOMPARE(ann.log(), QStringList{StartUpFailed});
     STEP(joinPlaced(ann, QStringLiteral("Ann"), {"Sysop"}));
     QTRY_COMPARE_WITH_TIMEOUT(server.log().last(), entered("Ann"), WaitMs);
@@ -399,11 +399,11 @@ void tst_EndToEnd::startUpsAbandonedRepeatedAndClosed()
     // session at once, without a closed-down line; closing the dialog logs the failure.
     QStringList serverLog = server.log();
     QStringList annLog = ann.log();
-    server.startUp([&](TConfigForm &dialog) {
+    STEP(server.startUp([&](TConfigForm &dialog) {
         QVERIFY(!server.online());
         QTRY_VERIFY_WITH_TIMEOUT(!ann.online(), WaitMs);
         dialog.close();
-    });
+    }));
     QCOMPARE(server.log(), serverLog + QStringList{StartUpFailed});
     QCOMPARE(ann.log(), annLog);  // a lost session writes nothing
     QCOMPARE(server.tokens(), board);  // until the next successful start-up
@@ -417,11 +417,11 @@ void tst_EndToEnd::startUpsAbandonedRepeatedAndClosed()
 
     // Ann's start button while online: the server sees her leave; only her failure line.
     annLog = ann.log();
-    ann.startUp([&](TConfigForm &dialog) {
+    STEP(ann.startUp([&](TConfigForm &dialog) {
         QVERIFY(!ann.online());
         QTRY_COMPARE_WITH_TIMEOUT(server.log().last(), left("Ann"), WaitMs);
         dialog.close();
-    });
+    }));
     QCOMPARE(ann.log(), annLog + QStringList{StartUpFailed});
     QVERIFY(server.tokens().isEmpty());
 
