@@ -7,6 +7,7 @@
 #include "TAboutBox.h"
 #include "WindowFonts.h"
 
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -295,6 +296,11 @@ void TMainForm::FilePrintSetup()
         PrintSetupDialog->setObjectName(QStringLiteral("PrintSetupDialog"));
         PrintSetupDialog->setWindowTitle(tr("Print Setup"));
         connect(PrintSetupDialog, &QObject::destroyed, this, [printer = m_printer] { delete printer; });
+        // The dialog only chooses the printer: its accept button must not promise printing.
+        if (auto *buttons = PrintSetupDialog->findChild<QDialogButtonBox *>()) {
+            if (QPushButton *accept = buttons->button(QDialogButtonBox::Ok))
+                accept->setText(tr("OK"));
+        }
     }
     PrintSetupDialog->exec();
 }

@@ -337,10 +337,17 @@ void tst_MainForm::operatorCanTypeIntoTheLogButNotIntoTheBoard()
     form->Memo1->moveCursor(QTextCursor::End);
     QTest::keyClicks(form->Memo1, QStringLiteral(" typed"));
     QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Client is online. typed"));
+    QVERIFY(!form->Memo1->isReadOnly());
 
-    // A long line wraps instead of scrolling sideways.
+    // A long line wraps instead of scrolling sideways, and the newest line stays in view
+    // although the log shows no scroll bar.
     form->AddLogLine(QString(200, QLatin1Char('x')));
     QCOMPARE(form->Memo1->horizontalScrollBar()->maximum(), 0);
+    for (int i = 0; i < 60; ++i)
+        form->AddLogLine(QStringLiteral("line %1").arg(i));
+    QVERIFY(form->Memo1->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(form->Memo1->verticalScrollBar()->value(), form->Memo1->verticalScrollBar()->maximum());
+    QVERIFY(form->Memo1->toPlainText().endsWith(QLatin1String("\nline 59")));
 
     form->SetCellText(2, 3, QStringLiteral("-"));
     const QRect cell = form->StringGrid1->visualRect(form->StringGrid1->model()->index(3, 2));
@@ -438,9 +445,12 @@ void tst_MainForm::printSetupShowsThePrinterDialogModally()
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
     QString shown;
+    QStringList buttons;
     onNextModal([&](QWidget *modal) {
         if (qobject_cast<QPrintDialog *>(modal))
             shown = modal->objectName();
+        for (const QPushButton *button : modal->findChildren<QPushButton *>())
+            buttons << button->text().remove(QLatin1Char('&'));
         static_cast<QDialog *>(modal)->reject();
     });
     if (auto *item = form->findChild<QAction *>(trigger))
@@ -448,6 +458,9 @@ void tst_MainForm::printSetupShowsThePrinterDialogModally()
     else
         QTest::mouseClick(form->findChild<QToolButton *>(trigger), Qt::LeftButton);
     QCOMPARE(shown, QStringLiteral("PrintSetupDialog"));
+    // Nothing prints, so no button offers to.
+    QVERIFY(buttons.contains(QStringLiteral("OK")));
+    QVERIFY2(!buttons.contains(QStringLiteral("Print")), qPrintable(buttons.join(QLatin1Char(','))));
     QVERIFY(form->isVisible());
     QVERIFY(form->Memo1->toPlainText().isEmpty());
 }
