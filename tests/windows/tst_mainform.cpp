@@ -6,6 +6,7 @@
 #include "FrameworkError.h"
 #include "HelpViewer.h"
 #include "HelpWindow.h"
+#include "ProgramIcons.h"
 #include "ProgramFixture.h"
 #include "TAboutBox.h"
 
@@ -48,6 +49,8 @@ private slots:
     void captionsFitTheirControls_data();
     void captionsFitTheirControls();
     void menuShowsItsItemsInOrder();
+    void speedButtonsShowTheirPicturesWithGreyedTwins();
+    void programIconKeepsToSixteenColours();
     void tabFollowsTheKeyboardOrder_data();
     void tabFollowsTheKeyboardOrder();
     void operatorCanTypeIntoTheLogButNotIntoTheBoard();
@@ -288,6 +291,60 @@ void tst_MainForm::menuShowsItsItemsInOrder()
     QCOMPARE(captions(form->FileMenu), (QStringList{"P&rint Setup...", "-", "E&xit"}));
     QCOMPARE(captions(form->HelpMenu),
              (QStringList{"&Contents", "&Search for Help On...", "&How to Use Help", "-", "&About..."}));
+}
+
+void tst_MainForm::speedButtonsShowTheirPicturesWithGreyedTwins()
+{
+    AnyProgram program(true);
+    TMainForm *form = program.mainForm();
+    QList<QImage> pictures;
+    for (QToolButton *button : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4,
+                                form->SpeedButton5, form->SpeedButton6}) {
+        QCOMPARE(button->iconSize(), QSize(20, 20));
+        const QImage normal = button->icon().pixmap(20, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage greyed = button->icon().pixmap(20, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(normal.size(), QSize(20, 20));
+        int drawn = 0;
+        int coloured = 0;
+        int greyDrawn = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const QRgb n = normal.pixel(x, y);
+                const QRgb g = greyed.pixel(x, y);
+                drawn += qAlpha(n) > 0;
+                coloured += qAlpha(n) > 0 && !(qRed(n) == qGreen(n) && qGreen(n) == qBlue(n));
+                if (qAlpha(g) > 0) {
+                    ++greyDrawn;
+                    QVERIFY2(qRed(g) == qGreen(g) && qGreen(g) == qBlue(g), qPrintable(button->objectName()));
+                }
+            }
+        }
+        QVERIFY2(drawn >= 30, qPrintable(button->objectName()));
+        QVERIFY2(coloured > 0, qPrintable(button->objectName()));
+        QVERIFY2(greyDrawn >= 15, qPrintable(button->objectName()));
+        QVERIFY(!pictures.contains(normal));
+        pictures << normal;
+    }
+}
+
+void tst_MainForm::programIconKeepsToSixteenColours()
+{
+    const QList<QRgb> classic{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                              0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    const QImage icon = ProgramIcons::programPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QSet<QRgb> used;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            QCOMPARE(qAlpha(pixel), 255);
+            QVERIFY2(classic.contains(pixel & 0xFFFFFF), qPrintable(QString::number(pixel & 0xFFFFFF, 16)));
+            used.insert(pixel);
+        }
+    }
+    QVERIFY(used.size() >= 4);
 }
 
 void tst_MainForm::tabFollowsTheKeyboardOrder_data()
