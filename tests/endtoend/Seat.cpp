@@ -184,7 +184,8 @@ template<typename Dialog>
 void Seat::whenModal(std::function<void(Dialog &)> steps)
 {
     TMainForm *owner = &mainForm();
-    QTimer::singleShot(0, owner, [owner, steps] {
+    const ErrorRecorder *seatErrors = &errors;
+    QTimer::singleShot(0, owner, [owner, seatErrors, steps] {
         // This seat's own dialog: other seats' dialogs may be up beneath it.
         QPointer<Dialog> dialog;
         const bool up = QTest::qWaitFor([&] {
@@ -196,9 +197,16 @@ void Seat::whenModal(std::function<void(Dialog &)> steps)
             return;
         }
         steps(*dialog);
-        // A failed check leaves the window open: close it, so that the test never hangs in it.
-        if (dialog && dialog->isVisible() && QTest::currentTestFailed())
+        // Every case's steps end with the window closed. One still open (a check failed, or
+        // Host / Join did not go through) fails the case and is closed, so that the test
+        // never hangs in it.
+        if (dialog && dialog->isVisible()) {
+            if (!QTest::currentTestFailed())
+                QTest::qFail(qPrintable(QStringLiteral("the window stayed open; errors shown: ")
+                                        + seatErrors->texts().join(u'|')),
+                             __FILE__, __LINE__);
             dialog->close();
+        }
     });
 }
 

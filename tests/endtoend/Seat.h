@@ -97,12 +97,12 @@ public:
     /// The tokens on this seat's board, by their text.
     QMap<QString, QPoint> tokens() const;
 
-    /// Presses the start button; steps work the connection dialog from inside its modal loop.
-    /// A dialog still open after the steps (because a check failed) is closed.
+    /// Presses the start button; steps work the connection dialog from inside its modal loop
+    /// and must leave it closed: a dialog still open after them fails the case and is closed.
     void startUp(std::function<void(TConfigForm &)> steps);
     /// Presses the close button.
     void closeDown();
-    /// Presses "Chat"; steps work the chat window from inside its modal loop.
+    /// Presses "Chat"; steps work the chat window from inside its modal loop and close it.
     void chat(std::function<void(TChatModForm1 &)> steps);
 
     /// In the dialog: the venue's provider, its address (the server types its port), Connect.

@@ -123,11 +123,16 @@ void tst_EndToEnd::init()
 
 void tst_EndToEnd::cleanup()
 {
-    // No error box in any program, unless the test took what it expected.
-    for (const auto &s : m_seats)
-        QVERIFY2(s->errors.shown.isEmpty(), qPrintable(s->log().join(u'|') + QStringLiteral(" / ") + s->errors.texts().join(u'|')));
+    // No error box in any program, unless the test took what it expected. The programs go
+    // first in any case, so that a failed case leaves no session behind for the next.
+    QStringList unexpected;
+    for (const auto &s : m_seats) {
+        if (!s->errors.shown.isEmpty())
+            unexpected << s->log().join(u'|') + QStringLiteral(" / ") + s->errors.texts().join(u'|');
+    }
     while (!m_seats.empty())
         m_seats.pop_back();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral("; "))));
 }
 
 Seat &tst_EndToEnd::seat(Role role)
