@@ -5,12 +5,15 @@
 #include "Seat.h"
 
 #include "SessionModule.h"
+#include "TChatModForm1.h"
 #include "TConfigForm.h"
 #include "TDXPlay.h"
 #include "TMainForm.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +88,8 @@ private slots:
     void movesAreRefereedAtEdgesAndTokens();
     void chatReachesOneOrAll_data() { providers(); }
     void chatReachesOneOrAll();
+    void gameGoesOnBehindOpenWindows_data() { providers(); }
+    void gameGoesOnBehindOpenWindows();
     void leaverSlotGoesToNextJoiner_data() { providers(); }
     void leaverSlotGoesToNextJoiner();
     void fourthClientIsRefused_data() { providers(); }
@@ -299,6 +304,38 @@ void tst_EndToEnd::chatReachesOneOrAll()
     QCOMPARE(server.record(), (QStringList{"Cy>>hi all ~", "You>>welcome"}));
     QTRY_COMPARE_WITH_TIMEOUT(cy.record(), (QStringList{"You>>hi all ~", "Sysop>>welcome"}), WaitMs);
     QCOMPARE(cy.log(), cyLog + QStringList{"Sysop wants to chat with you."});
+}
+
+void tst_EndToEnd::gameGoesOnBehindOpenWindows()
+{
+    Seat &server = seat(Role::Server);
+    STEP(server.host());
+    Seat &ann = seat(Role::Client);
+    STEP(joinPlaced(ann, QStringLiteral("Ann"), {"Sysop"}));
+    Seat &bob = seat(Role::Client);
+
+    // The server's operator keeps the chat window open while Bob joins, moves and chats.
+    STEP(server.chat([&](TChatModForm1 &window) {
+        const int rows = window.StringGrid1->rowCount();
+        joinPlaced(bob, QStringLiteral("Bob"), {"Sysop", "Ann"});
+        if (QTest::currentTestFailed())
+            return;
+        bool accepted = false;
+        checkedMove(server, bob, bob.cell().y() > 0 ? North : South, accepted);
+        if (QTest::currentTestFailed())
+            return;
+        bob.sendChat(QStringLiteral("Sysop"), QStringLiteral("anyone there?"));
+        // The line shows at once in the open window; its grid waits for the next opening.
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(window.Memo1->toPlainText()), QStringList{"Bob>>anyone there?"}, WaitMs);
+        QCOMPARE(window.StringGrid1->rowCount(), rows);
+        QTest::mouseClick(window.CancelBtn, Qt::LeftButton);
+    }));
+    QCOMPARE(server.log().mid(2), (QStringList{entered("Ann"), entered("Bob"), "Bob wants to chat with you."}));
+
+    // Reopened, the window lists Bob.
+    STEP(server.sendChat(QStringLiteral("Bob"), QStringLiteral("yes")));
+    QTRY_COMPARE_WITH_TIMEOUT(bob.record(), (QStringList{"You>>anyone there?", "Sysop>>yes"}), WaitMs);
+    QVERIFY(ann.record().isEmpty());
 }
 
 void tst_EndToEnd::leaverSlotGoesToNextJoiner()
