@@ -106,7 +106,7 @@ private:
     /// stood: accepted exactly when the target cell is on the board and empty. Both boards
     /// then show the client's token on the same cell.
     void checkedMove(Seat &server, Seat &client, int code, bool &accepted);
-    /// Moves until the host refuses; returns the accepted steps.
+    /// Moves until the host refuses, counting the accepted steps.
     void walkUntilRefused(Seat &server, Seat &client, int code, int &steps);
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -158,6 +158,7 @@ void tst_EndToEnd::joinPlaced(Seat &client, const QString &name, const QStringLi
 
 void tst_EndToEnd::checkedMove(Seat &server, Seat &client, int code, bool &accepted)
 {
+    QCOMPARE(client.tokens().size(), 1);
     const QString token = client.tokens().firstKey();
     const QMap<QString, QPoint> board = server.tokens();
     const QPoint from = client.cell();
