@@ -12,6 +12,7 @@ cmake --build build -j"$(nproc)" --target gridhost gridguest
 ./build/server/gridhost &
 server=$!
 sleep 1
-./build/client/gridguest &
+# Both main windows open at the same place; put the client beside the server.
+./build/client/gridguest -geometry +640+12 &
 client=$!
 wait "$server" "$client"
