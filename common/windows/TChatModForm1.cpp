@@ -7,6 +7,7 @@
 #include "PlayerGameTable.h"
 #include "SessionModule.h"
 #include "WindowFonts.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -214,11 +214,7 @@ void TChatModForm1::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen *shown = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(shown->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     m_app.guard([this] { FormActivate(); });
 }
 
