@@ -124,8 +124,8 @@ TChatModForm1::TChatModForm1(framework::Application &app, messaging::SessionModu
 
     // Each handler runs guarded: its errors reach the error box and the window stays open.
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button1, &QPushButton::clicked, this, [this] { m_app.guard([this] { Button1Click(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { m_app.guard([this] { CheckBox1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, m_app.guarded([this] { Button1Click(); }));
+    connect(CheckBox1, &QCheckBox::toggled, this, m_app.guarded([this] { CheckBox1Click(); }));
     // A cell becomes the recipient when selected by keys or mouse, and also when the
     // already highlighted cell is clicked again (the highlight may be stale after a reopening).
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
@@ -133,7 +133,7 @@ TChatModForm1::TChatModForm1(framework::Application &app, messaging::SessionModu
             m_app.guard([&] { StringGrid1SelectCell(col, row); });
     });
     connect(StringGrid1, &QTableWidget::cellPressed, this,
-            [this](int row, int col) { m_app.guard([&] { StringGrid1SelectCell(col, row); }); });
+            m_app.guarded([this](int row, int col) { StringGrid1SelectCell(col, row); }));
 }
 
 TChatModForm1::~TChatModForm1()

@@ -145,7 +145,7 @@ TConfigForm::TConfigForm(framework::Application &app, messaging::SessionModule &
 
     // Each handler runs guarded: its errors reach the error box and the dialog stays open.
     const auto guarded = [this](void (TConfigForm::*handler)()) {
-        return [this, handler] { m_app.guard([&] { (this->*handler)(); }); };
+        return m_app.guarded([this, handler] { (this->*handler)(); });
     };
     connect(ProviderList, &QComboBox::activated, this, guarded(&TConfigForm::ProviderListChange));
     connect(OtherConnectButton, &QPushButton::clicked, this, guarded(&TConfigForm::OtherConnectButtonClick));

@@ -117,7 +117,7 @@ QAction *TMainForm::menuItem(QMenu *menu, const char *name, const QString &capti
     QAction *item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     framework::setHint(item, hint);
-    connect(item, &QAction::triggered, this, [this, handler] { m_app.guard([&] { (this->*handler)(); }); });
+    connect(item, &QAction::triggered, this, m_app.guarded([this, handler] { (this->*handler)(); }));
     return item;
 }
 
@@ -153,7 +153,7 @@ QToolButton *TMainForm::speedButton(const char *name, int left, const QString &h
     button->setIconSize(QSize(ProgramIcons::GlyphSize, ProgramIcons::GlyphSize));
     button->setFocusPolicy(Qt::NoFocus);
     framework::setHint(button, hint);
-    connect(button, &QToolButton::clicked, this, [this, handler] { m_app.guard([&] { (this->*handler)(); }); });
+    connect(button, &QToolButton::clicked, this, m_app.guarded([this, handler] { (this->*handler)(); }));
     return button;
 }
 
@@ -240,12 +240,10 @@ void TMainForm::createButtons(QWidget *area, bool server)
 
 void TMainForm::bindButton(QPushButton *button, std::function<void()> TMainForm::*handler)
 {
-    connect(button, &QPushButton::clicked, this, [this, handler] {
-        m_app.guard([&] {
-            if (this->*handler)
-                (this->*handler)();
-        });
-    });
+    connect(button, &QPushButton::clicked, this, m_app.guarded([this, handler] {
+        if (this->*handler)
+            (this->*handler)();
+    }));
 }
 
 void TMainForm::setKeyboardOrder()

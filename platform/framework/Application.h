@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace framework {
@@ -51,11 +52,19 @@ public:
         }
     }
 
-    /// Wraps a handler for connecting to a signal, so that it runs under guard().
+    /// Wraps a handler for connecting to a signal, so that it runs under guard(). The handler
+    /// takes the signal's arguments, or none when it does not need them.
     template<typename Handler>
     auto guarded(Handler handler)
     {
-        return [this, handler](auto &&...args) { guard([&] { handler(args...); }); };
+        return [this, handler](auto &&...args) {
+            guard([&] {
+                if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
+                    handler(args...);
+                else
+                    handler();
+            });
+        };
     }
 
     /// The current hint's status text, which the main window's status line shows.

@@ -311,10 +311,8 @@ void TDXPlay::OpenSession(bool newSession, const QString &sessionName, const QSt
     }
 
     if (d->opened) {
-        const bool wasOpen = d->opened;
         d->leave();
-        if (wasOpen)
-            d->fire(OnClose);
+        d->fire(OnClose);
     }
 
     const quint64 serial = d->nextSerial++;
